@@ -1,0 +1,3 @@
+#include "engine/store/StoreBackend.h"
+
+StoreBackend::~StoreBackend() = default;

@@ -1,0 +1,52 @@
+// Moves the progress store's WAL checkpoints off the game thread.
+//
+// Every commit of the store appends to the write-ahead log on the game thread,
+// which costs tens of microseconds. Copying the log back into the database file
+// (a checkpoint) costs milliseconds and two fsyncs; left to SQLite it would run
+// inside a commit about once in a thousand and drop a frame. The game's own
+// connection therefore has automatic checkpoints switched off, and this class
+// runs them on a worker thread with a second connection to the same file.
+// A passive checkpoint never blocks the writer, so commits stay short.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+struct sqlite3;
+
+class StoreCheckpointer {
+public:
+    // Opens the worker's connection to `path` and starts the thread. The
+    // worker checkpoints after every `commitsPerCheckpoint` commits reported
+    // through CommitDone(). Null with `error` set when the connection fails.
+    static std::unique_ptr<StoreCheckpointer> Start(const std::string& path, int commitsPerCheckpoint,
+                                                    std::string* error);
+
+    // Stops and joins the worker; a checkpoint in progress finishes first.
+    ~StoreCheckpointer();
+    StoreCheckpointer(const StoreCheckpointer&) = delete;
+    StoreCheckpointer& operator=(const StoreCheckpointer&) = delete;
+
+    // Game thread, after each commit. Allocation-free; wakes the worker at
+    // most once per `commitsPerCheckpoint` commits.
+    void CommitDone();
+    // Game thread: asks for a checkpoint now (quiet moments).
+    void Request();
+    // Checkpoints finished so far (tests and benchmarks).
+    uint32_t Completed() const { return completed_.load(std::memory_order_acquire); }
+
+private:
+    StoreCheckpointer(sqlite3* db, int commitsPerCheckpoint);
+    void Run();
+
+    sqlite3* db_ = nullptr;  // owned; used by the worker thread only
+    const int commitsPerCheckpoint_;
+    int commitsSinceRequest_ = 0;  // game thread only
+    std::atomic<uint32_t> requests_{0};
+    std::atomic<uint32_t> completed_{0};
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
