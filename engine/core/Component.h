@@ -99,7 +99,7 @@ private:
     friend class SceneObject;
     friend class Scene;
     friend class Engine;
-    friend class FrameLists;
+    friend class DelayedCalls;
 
     using CloneFn = Component* (*)(const Component&, SceneObject&);
 

@@ -143,6 +143,10 @@ bool DelayedCalls::IsPending(const Component& owner, std::string_view method) co
     return false;
 }
 
+void DelayedCalls::Compact() {
+    std::erase_if(entries_, [](const Entry& e) { return e.cancelled || e.ownerLife.expired() || e.owner->destroyed_; });
+}
+
 void DelayedCalls::RunDue(double now) {
     if (entries_.empty()) return;
     due_.clear();
@@ -309,9 +313,11 @@ void Engine::RefreshComponent(Component& c) {
     const bool want = c.awoken_ && c.enabled_ && o.activeInHierarchy_ && !c.destroying_;
     if (want && !c.live_) {
         c.live_ = true;
+        c.runnable_ = c.started_;
         c.OnEnable();
     } else if (!want && c.live_) {
         c.live_ = false;
+        c.runnable_ = false;
         sequences_.StopAll(c);
         c.OnDisable();
     }
@@ -321,6 +327,7 @@ void Engine::FinishComponent(Component& c) {
     if (c.destroyed_) return;
     c.destroying_ = true;
     c.live_ = false;
+    c.runnable_ = false;
     sequences_.StopAll(c);
     delayed_.CancelAll(c);
     const bool awoken = c.awoken_;
@@ -368,7 +375,12 @@ void Engine::CompactLists() {
         std::erase_if(guiList_, dead);
         listsDirty_ = false;
     }
-    graveyard_.clear();
+    if (!graveyard_.empty()) {
+        // Sequences and calls of what was destroyed end before its memory goes.
+        sequences_.Compact();
+        delayed_.Compact();
+        graveyard_.clear();
+    }
 }
 
 void Engine::RunStarts() {
@@ -383,6 +395,7 @@ void Engine::RunStarts() {
             continue;
         }
         c->started_ = true;
+        c->runnable_ = c->live_;
         c->Start();
     }
     startSnapshot_.clear();
@@ -399,11 +412,14 @@ void Engine::ForEachSystem(F&& call) {
 
 template <class F>
 void Engine::RunList(const std::vector<Component*>& list, F&& call) {
-    // Iterate over a snapshot: callbacks may add or destroy components. Nothing
-    // is freed before the end of the frame, so the raw pointers stay valid.
-    snapshot_.assign(list.begin(), list.end());
-    for (Component* c : snapshot_)
-        if (c->live_ && c->started_) call(c);
+    // Callbacks may add components (appended: they wait for the next pass) or
+    // destroy them (they leave at the end of the frame), so walking the list by
+    // index over the length it had when the pass began is a stable snapshot.
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (c->runnable_) call(c);
+    }
 }
 
 void Engine::Tick(float frameTime) {

@@ -46,6 +46,8 @@ public:
     size_t Count() const { return entries_.size(); }
     double Now() const;
     int64_t Frame() const;
+    // Frees the coroutine frames of stopped and finished sequences (never while one runs).
+    void Compact();
 
 private:
     struct Entry {
@@ -56,7 +58,6 @@ private:
         bool stopped = false;
     };
     void Resume(size_t index);
-    void Compact();
     Engine* engine_;
     std::vector<Entry> entries_;
     uint64_t nextId_ = 1;
@@ -72,6 +73,8 @@ public:
     bool IsPending(const Component& owner, std::string_view method) const;
     void RunDue(double now);  // step 5
     size_t Count() const { return entries_.size(); }
+    // Forgets cancelled calls and calls of destroyed components.
+    void Compact();
 
 private:
     struct Entry {

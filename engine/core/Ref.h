@@ -24,6 +24,9 @@ protected:
     friend class Scene;
     friend class Engine;
     bool destroying_ = false;
+    // Components only: started, enabled, active and not destroyed. Kept next to
+    // the vtable pointer so the per-frame pass touches one cache line.
+    bool runnable_ = false;
 };
 
 template <class T>

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Pool.h"
 #include "engine/core/Ref.h"
 
 #include <memory>
@@ -144,10 +145,10 @@ namespace component_detail {
 template <class T>
 Component* Clone(const Component& source, SceneObject& target) {
     if constexpr (std::is_copy_constructible_v<T>) {
-        auto copy = std::make_shared<T>(static_cast<const T&>(source));
+        auto copy = std::allocate_shared<T>(PoolAllocator<T>(), static_cast<const T&>(source));
         return target.AttachComponent(std::move(copy), &Clone<T>, CallbackMaskOf<T>());
     } else {
-        auto fresh = std::make_shared<T>();
+        auto fresh = std::allocate_shared<T>(PoolAllocator<T>());
         return target.AttachComponent(std::move(fresh), &Clone<T>, CallbackMaskOf<T>());
     }
 }
@@ -156,7 +157,7 @@ Component* Clone(const Component& source, SceneObject& target) {
 template <class T, class... Args>
 T* SceneObject::AddComponent(Args&&... args) {
     static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
-    auto c = std::make_shared<T>(std::forward<Args>(args)...);
+    auto c = std::allocate_shared<T>(PoolAllocator<T>(), std::forward<Args>(args)...);
     T* raw = c.get();
     AttachComponent(std::move(c), &component_detail::Clone<T>, component_detail::CallbackMaskOf<T>());
     return raw;
