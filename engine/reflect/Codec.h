@@ -3,7 +3,14 @@
 // during Instantiate. Every field type the registry accepts has one:
 // bool, 32-bit integer, float, double, string, vectors, colours, registered
 // enumerations, references to objects and to components of a type, named
-// assets, lists, fixed arrays, registered records and scene-configured events.
+// assets, lists, fixed arrays (std::array and T[N]), registered records and
+// scene-configured events.
+//
+// Reading never throws and never leaves a half-read value behind: on failure
+// the target keeps its old value and `error` says what was wrong. An error
+// about a nested value starts with the JSON pointer of that value relative to
+// the one being read ("/2/gameTime: expected a number, got a string"), so a
+// caller can put its own path in front (see reflect_detail::Nest).
 #pragma once
 
 #include "engine/core/AssetDatabase.h"
@@ -15,10 +22,12 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
@@ -28,7 +37,7 @@ class TypeInfo;
 // Resolves references while values are read, and names them while they are
 // written: scene files use object ids, the automation protocol uses paths.
 class RefResolver {
-public:
+  public:
     virtual ~RefResolver() = default;
     // `j` is not null. False with a message when it names no object.
     virtual bool ReadObject(const JsonValue& j, SceneObject*& out, std::string& error) = 0;
@@ -49,6 +58,24 @@ std::string EnumName(std::type_index t);
 bool ReadEvent(SceneEvent& e, const JsonValue& j, RefResolver* r, std::string& error);
 JsonValue WriteEvent(const SceneEvent& e, RefResolver* r);
 std::string JsonKind(const JsonValue& j);
+// The registered class name of a component type, or its C++ name.
+std::string ComponentName(std::type_index t);
+// The name of a registered asset kind ("audio"), or empty.
+std::string AssetKindName(std::type_index t);
+// The readable C++ name of a type.
+std::string Demangle(const char* mangled);
+
+// `inner` is an error about the member `key` of the value being read: the
+// member's pointer goes in front ("/key" + "/3: ..." or "/key: ...").
+std::string EscapePointerToken(std::string_view key);
+inline std::string Nest(std::string_view key, const std::string& inner) {
+    std::string out = "/" + EscapePointerToken(key);
+    if (!inner.empty() && inner[0] == '/') return out + inner;
+    return out + ": " + inner;
+}
+inline std::string Nest(size_t index, const std::string& inner) {
+    return Nest(std::to_string(index), inner);
+}
 }  // namespace reflect_detail
 
 template <class T>
@@ -61,7 +88,11 @@ template <class T, class = void>
 struct Codec {
     static_assert(std::is_class_v<T>, "this field type has no codec");
     static constexpr bool kMayHoldRefs = true;
-    static std::string TypeName() { return reflect_detail::TypeNameOf(reflect_detail::RecordType(typeid(T))); }
+    static std::string TypeName() {
+        const TypeInfo* t = reflect_detail::RecordType(typeid(T));
+        return t ? reflect_detail::TypeNameOf(t)
+                 : "record<" + reflect_detail::Demangle(typeid(T).name()) + ">";
+    }
     static JsonValue Write(const T& v, RefResolver* r) {
         const TypeInfo* t = reflect_detail::RecordType(typeid(T));
         return t ? reflect_detail::WriteRecord(*t, &v, r) : JsonValue();
@@ -69,13 +100,22 @@ struct Codec {
     static bool Read(T& v, const JsonValue& j, RefResolver* r, std::string& error) {
         const TypeInfo* t = reflect_detail::RecordType(typeid(T));
         if (!t) {
-            error = std::string("record type ") + typeid(T).name() + " is not registered";
+            error = "the record type " + reflect_detail::Demangle(typeid(T).name()) + " is not registered";
             return false;
         }
-        return reflect_detail::ReadRecord(*t, &v, j, r, error);
+        // Read into a copy so that a failure part-way leaves the value as it was.
+        if constexpr (std::is_copy_constructible_v<T> && std::is_move_assignable_v<T>) {
+            T copy = v;
+            if (!reflect_detail::ReadRecord(*t, &copy, j, r, error)) return false;
+            v = std::move(copy);
+            return true;
+        } else {
+            return reflect_detail::ReadRecord(*t, &v, j, r, error);
+        }
     }
     static void Remap(T& v, const RemapTable& table) {
-        if (const TypeInfo* t = reflect_detail::RecordType(typeid(T))) reflect_detail::RemapRecord(*t, &v, table);
+        if (const TypeInfo* t = reflect_detail::RecordType(typeid(T)))
+            reflect_detail::RemapRecord(*t, &v, table);
     }
 };
 
@@ -101,16 +141,16 @@ struct Codec<int32_t> {
     static std::string TypeName() { return "int"; }
     static JsonValue Write(int32_t v, RefResolver*) { return v; }
     static bool Read(int32_t& v, const JsonValue& j, RefResolver*, std::string& error) {
-        if (j.is_number_integer()) {
-            if (j.is_number_unsigned()) {
-                const uint64_t u = j.get<uint64_t>();
-                if (u > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
-                    error = "the number " + j.dump() + " is out of range for a 32-bit integer";
-                    return false;
-                }
-                v = static_cast<int32_t>(u);
-                return true;
+        if (j.is_number_unsigned()) {
+            const uint64_t u = j.get<uint64_t>();
+            if (u > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+                error = "the number " + j.dump() + " is out of range for a 32-bit integer";
+                return false;
             }
+            v = static_cast<int32_t>(u);
+            return true;
+        }
+        if (j.is_number_integer()) {
             const int64_t i = j.get<int64_t>();
             if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max()) {
                 error = "the number " + j.dump() + " is out of range for a 32-bit integer";
@@ -121,13 +161,16 @@ struct Codec<int32_t> {
         }
         if (j.is_number_float()) {
             const double d = j.get<double>();
-            if (std::isfinite(d) && std::floor(d) == d && d >= std::numeric_limits<int32_t>::min() &&
-                d <= std::numeric_limits<int32_t>::max()) {
-                v = static_cast<int32_t>(d);
-                return true;
+            if (!std::isfinite(d) || std::floor(d) != d) {
+                error = "expected a whole number, got " + j.dump();
+                return false;
             }
-            error = "expected a whole number, got " + j.dump();
-            return false;
+            if (d < std::numeric_limits<int32_t>::min() || d > std::numeric_limits<int32_t>::max()) {
+                error = "the number " + j.dump() + " is out of range for a 32-bit integer";
+                return false;
+            }
+            v = static_cast<int32_t>(d);
+            return true;
         }
         error = "expected a whole number, got " + reflect_detail::JsonKind(j);
         return false;
@@ -149,7 +192,7 @@ struct Codec<float> {
             return false;
         }
         const double d = j.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) {
+        if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
             error = "the number " + j.dump() + " is out of range for a float";
             return false;
         }
@@ -168,8 +211,12 @@ struct Codec<double> {
         return v;
     }
     static bool Read(double& v, const JsonValue& j, RefResolver*, std::string& error) {
-        if (!j.is_number() || !std::isfinite(j.get<double>())) {
+        if (!j.is_number()) {
             error = "expected a number, got " + reflect_detail::JsonKind(j);
+            return false;
+        }
+        if (!std::isfinite(j.get<double>())) {
+            error = "the number " + j.dump() + " is out of range for a double";
             return false;
         }
         v = j.get<double>();
@@ -195,15 +242,28 @@ struct Codec<std::string> {
 };
 
 namespace reflect_detail {
+// `minimum` to N numbers; with `unitRange` each must lie in 0..1 (colours).
 template <int N>
-bool ReadFloats(float* out, const JsonValue& j, std::string& error, int minimum = N) {
-    if (!j.is_array() || static_cast<int>(j.size()) < minimum || static_cast<int>(j.size()) > N) {
-        error = "expected an array of " + std::to_string(N) + " numbers, got " + JsonKind(j);
+bool ReadFloats(float* out, const JsonValue& j, std::string& error, int minimum = N, bool unitRange = false) {
+    const std::string wanted =
+        minimum == N ? std::to_string(N) : std::to_string(minimum) + " or " + std::to_string(N);
+    if (!j.is_array()) {
+        error = "expected an array of " + wanted + " numbers, got " + JsonKind(j);
+        return false;
+    }
+    if (static_cast<int>(j.size()) < minimum || static_cast<int>(j.size()) > N) {
+        error = "expected " + wanted + " numbers, got " + std::to_string(j.size());
         return false;
     }
     for (int i = 0; i < static_cast<int>(j.size()); ++i) {
-        if (!Codec<float>::Read(out[i], j[static_cast<size_t>(i)], nullptr, error)) {
-            error = "element " + std::to_string(i) + ": " + error;
+        std::string inner;
+        const JsonValue& e = j[static_cast<size_t>(i)];
+        if (!Codec<float>::Read(out[i], e, nullptr, inner)) {
+            error = Nest(static_cast<size_t>(i), inner);
+            return false;
+        }
+        if (unitRange && !(out[i] >= 0.0f && out[i] <= 1.0f)) {
+            error = Nest(static_cast<size_t>(i), "the number " + e.dump() + " is outside 0 to 1");
             return false;
         }
     }
@@ -258,10 +318,10 @@ struct Codec<Color> {
     static constexpr bool kMayHoldRefs = false;
     static std::string TypeName() { return "color"; }
     static JsonValue Write(const Color& c, RefResolver*) { return JsonValue::array({c.r, c.g, c.b, c.a}); }
-    // [r, g, b] or [r, g, b, a]; alpha defaults to 1.
+    // [r, g, b] or [r, g, b, a], each from 0 to 1; alpha defaults to 1.
     static bool Read(Color& c, const JsonValue& j, RefResolver*, std::string& e) {
         float f[4] = {1, 1, 1, 1};
-        if (!reflect_detail::ReadFloats<4>(f, j, e, 3)) return false;
+        if (!reflect_detail::ReadFloats<4>(f, j, e, 3, true)) return false;
         c = {f[0], f[1], f[2], f[3]};
         return true;
     }
@@ -269,14 +329,15 @@ struct Codec<Color> {
 };
 
 // Enumerations registered with TypeRegistry::Enum<E>(name, values): written by
-// name; read from a name or from the underlying number.
+// name; read from a name or from the underlying number of a registered value.
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr bool kMayHoldRefs = false;
     static std::string TypeName() { return reflect_detail::EnumName(typeid(E)); }
     static JsonValue Write(E v, RefResolver*) {
         JsonValue out;
-        if (!reflect_detail::EnumToJson(typeid(E), static_cast<int64_t>(v), out)) out = static_cast<int64_t>(v);
+        if (!reflect_detail::EnumToJson(typeid(E), static_cast<int64_t>(v), out))
+            out = static_cast<int64_t>(v);
         return out;
     }
     static bool Read(E& v, const JsonValue& j, RefResolver*, std::string& error) {
@@ -288,7 +349,8 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static void Remap(E&, const RemapTable&) {}
 };
 
-// A reference to an object, or to a component of type T on an object.
+// A reference to an object (or its transform), or to a component of type T
+// on an object: the first component of that type on the referenced object.
 template <class T>
 struct Codec<Ref<T>> {
     static constexpr bool kMayHoldRefs = true;
@@ -296,7 +358,7 @@ struct Codec<Ref<T>> {
         if constexpr (std::is_same_v<T, SceneObject>)
             return "object";
         else
-            return "component";
+            return "ref<" + reflect_detail::ComponentName(typeid(T)) + ">";
     }
     static JsonValue Write(const Ref<T>& v, RefResolver* r) {
         T* target = v.Get();
@@ -312,7 +374,7 @@ struct Codec<Ref<T>> {
             return true;
         }
         if (!r) {
-            error = "references cannot be read here";
+            error = "a reference cannot be given here";
             return false;
         }
         SceneObject* o = nullptr;
@@ -322,7 +384,8 @@ struct Codec<Ref<T>> {
         } else {
             T* c = o ? o->GetComponent<T>() : nullptr;
             if (o && !c) {
-                error = "the object '" + o->Name() + "' has no component of the field's type";
+                error = "the object '" + o->Name() + "' has no " + reflect_detail::ComponentName(typeid(T)) +
+                        " component";
                 return false;
             }
             v = c;
@@ -339,7 +402,11 @@ struct Codec<Ref<T>> {
 template <class T>
 struct Codec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
     static constexpr bool kMayHoldRefs = false;
-    static std::string TypeName() { return "asset"; }
+    static std::string Kind() {
+        std::string k = reflect_detail::AssetKindName(typeid(T));
+        return k.empty() ? reflect_detail::Demangle(typeid(T).name()) : k;
+    }
+    static std::string TypeName() { return "asset<" + Kind() + ">"; }
     static JsonValue Write(const std::shared_ptr<T>& v, RefResolver*) {
         if (!v) return nullptr;
         return v->name;
@@ -356,7 +423,7 @@ struct Codec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> 
         AssetDatabase* db = r ? r->Assets() : nullptr;
         std::shared_ptr<T> found = db ? db->Find<T>(j.get<std::string>()) : nullptr;
         if (!found) {
-            error = "there is no asset named '" + j.get<std::string>() + "' of this type";
+            error = "there is no " + Kind() + " asset named '" + j.get<std::string>() + "'";
             return false;
         }
         v = std::move(found);
@@ -379,12 +446,17 @@ struct Codec<std::vector<T>> {
             error = "expected an array, got " + reflect_detail::JsonKind(j);
             return false;
         }
-        std::vector<T> out(j.size());
-        for (size_t i = 0; i < j.size(); ++i)
-            if (!Codec<T>::Read(out[i], j[i], r, error)) {
-                error = "/" + std::to_string(i) + ": " + error;
+        std::vector<T> out;
+        out.reserve(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            T value{};
+            std::string inner;
+            if (!Codec<T>::Read(value, j[i], r, inner)) {
+                error = reflect_detail::Nest(i, inner);
                 return false;
             }
+            out.push_back(std::move(value));
+        }
         v = std::move(out);
         return true;
     }
@@ -395,7 +467,7 @@ struct Codec<std::vector<T>> {
 };
 
 // A fixed array: the scene may give fewer elements (the rest keep their
-// defaults) but never more.
+// values) but never more.
 template <class T, size_t N>
 struct Codec<std::array<T, N>> {
     static constexpr bool kMayHoldRefs = Codec<T>::kMayHoldRefs;
@@ -415,11 +487,13 @@ struct Codec<std::array<T, N>> {
             return false;
         }
         std::array<T, N> out = v;
-        for (size_t i = 0; i < j.size(); ++i)
-            if (!Codec<T>::Read(out[i], j[i], r, error)) {
-                error = "/" + std::to_string(i) + ": " + error;
+        for (size_t i = 0; i < j.size(); ++i) {
+            std::string inner;
+            if (!Codec<T>::Read(out[i], j[i], r, inner)) {
+                error = reflect_detail::Nest(i, inner);
                 return false;
             }
+        }
         v = std::move(out);
         return true;
     }
@@ -429,6 +503,32 @@ struct Codec<std::array<T, N>> {
     }
 };
 
+// A built-in fixed array (T field[N]): as std::array.
+template <class T, size_t N>
+struct Codec<T[N]> {
+    static constexpr bool kMayHoldRefs = Codec<T>::kMayHoldRefs;
+    static std::string TypeName() { return Codec<std::array<T, N>>::TypeName(); }
+    static JsonValue Write(const T (&v)[N], RefResolver* r) {
+        JsonValue out = JsonValue::array();
+        for (const T& e : v) out.push_back(Codec<T>::Write(e, r));
+        return out;
+    }
+    static bool Read(T (&v)[N], const JsonValue& j, RefResolver* r, std::string& error) {
+        std::array<T, N> copy;
+        for (size_t i = 0; i < N; ++i) copy[i] = v[i];
+        if (!Codec<std::array<T, N>>::Read(copy, j, r, error)) return false;
+        for (size_t i = 0; i < N; ++i) v[i] = std::move(copy[i]);
+        return true;
+    }
+    static void Remap(T (&v)[N], const RemapTable& table) {
+        if constexpr (Codec<T>::kMayHoldRefs)
+            for (T& e : v) Codec<T>::Remap(e, table);
+    }
+};
+
+// A scene-configured event: an array of actions
+//   {"target": <object>, "component": "GameManager", "method": "Next", "args": [...]}
+//   {"target": <object>, "setActive": true}
 template <>
 struct Codec<SceneEvent> {
     static constexpr bool kMayHoldRefs = true;

@@ -2,6 +2,10 @@
 
 #include "engine/core/Log.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 // ---- TypeInfo ---------------------------------------------------------------
 
 const FieldInfo* TypeInfo::FindField(std::string_view fieldName) const {
@@ -46,6 +50,40 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
     return false;
 }
 
+void* TypeInfo::AsOwner(void* self, const TypeInfo& owner) const {
+    const TypeInfo* t = this;
+    while (t && self && t != &owner) {
+        self = t->toBase ? t->toBase(self) : nullptr;
+        t = t->base;
+    }
+    return t == &owner ? self : nullptr;
+}
+
+const JsonValue& TypeInfo::Defaults() const {
+    if (!defaults_) {
+        auto values = std::make_shared<JsonValue>(JsonValue::object());
+        if (makeDefault) {
+            std::shared_ptr<void> instance = makeDefault();
+            for (const FieldInfo* f : AllFields()) {
+                const void* self = AsOwner(instance.get(), *f->owner);
+                (*values)[f->name] = self ? f->write(self, nullptr) : JsonValue();
+            }
+        }
+        defaults_ = std::move(values);
+    }
+    return *defaults_;
+}
+
+JsonValue TypeInfo::DefaultValue(std::string_view fieldName) const {
+    const JsonValue& all = Defaults();
+    auto it = all.find(std::string(fieldName));
+    return it == all.end() ? JsonValue() : *it;
+}
+
+JsonValue TypeInfo::DefaultValue(const FieldInfo& field) const {
+    return DefaultValue(field.name);
+}
+
 // ---- registry ---------------------------------------------------------------
 
 TypeRegistry& TypeRegistry::Global() {
@@ -71,8 +109,41 @@ TypeInfo& TypeRegistry::Slot(const std::string& name, std::type_index type) {
     info->fields.clear();
     info->methods.clear();
     info->base = nullptr;
+    info->addTo = nullptr;
+    info->cast = nullptr;
+    info->makeRecord = nullptr;
+    info->makeDefault = nullptr;
+    info->toBase = nullptr;
+    info->defaults_.reset();
     byType_[type] = info;
     return *info;
+}
+
+void TypeRegistry::AddAssetKind(AssetKindInfo info) {
+    for (auto& k : assetKinds_)
+        if (k->name == info.name) {
+            *k = std::move(info);
+            return;
+        }
+    assetKinds_.push_back(std::make_unique<AssetKindInfo>(std::move(info)));
+}
+
+const AssetKindInfo* TypeRegistry::FindAssetKind(std::string_view kind) const {
+    for (auto& k : assetKinds_)
+        if (k->name == kind) return k.get();
+    return nullptr;
+}
+
+const AssetKindInfo* TypeRegistry::FindAssetKindByType(std::type_index type) const {
+    for (auto& k : assetKinds_)
+        if (k->type == type) return k.get();
+    return nullptr;
+}
+
+std::vector<const AssetKindInfo*> TypeRegistry::AssetKinds() const {
+    std::vector<const AssetKindInfo*> out;
+    for (auto& k : assetKinds_) out.push_back(k.get());
+    return out;
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) const {
@@ -154,7 +225,11 @@ bool TypeRegistry::GetField(const ::Component& c, std::string_view field, RefRes
         SetError(error, "'" + std::string(field) + "' is not a field of " + t->name);
         return false;
     }
-    void* self = f->owner->cast(const_cast<::Component*>(&c));
+    void* self = f->owner->cast ? f->owner->cast(const_cast<::Component*>(&c)) : nullptr;
+    if (!self) {
+        SetError(error, "the component is not a " + f->owner->name);
+        return false;
+    }
     out = f->write(self, r);
     return true;
 }
@@ -171,9 +246,14 @@ bool TypeRegistry::SetField(::Component& c, std::string_view field, const JsonVa
         SetError(error, "'" + std::string(field) + "' is not a field of " + t->name);
         return false;
     }
+    void* self = f->owner->cast ? f->owner->cast(&c) : nullptr;
+    if (!self) {
+        SetError(error, "the component is not a " + f->owner->name);
+        return false;
+    }
     std::string e;
-    if (!f->read(f->owner->cast(&c), value, r, e)) {
-        SetError(error, "field '" + f->name + "': " + e);
+    if (!f->read(self, value, r, e)) {
+        SetError(error, "field '" + f->name + "'" + (!e.empty() && e[0] == '/' ? e : ": " + e));
         return false;
     }
     return true;
@@ -183,34 +263,84 @@ void TypeRegistry::RemapReferences(::Component& c, const RemapTable& table) cons
     const TypeInfo* t = c.Type();
     if (!t) return;
     for (const FieldInfo* f : t->AllFields())
-        if (f->remap) f->remap(f->owner->cast(&c), table);
+        if (f->remap && f->owner->cast)
+            if (void* self = f->owner->cast(&c)) f->remap(self, table);
 }
 
 // ---- codec helpers ----------------------------------------------------------
 
 namespace reflect_detail {
 
-const TypeInfo* RecordType(std::type_index t) { return TypeRegistry::Global().FindByType(t); }
+const TypeInfo* RecordType(std::type_index t) {
+    return TypeRegistry::Global().FindByType(t);
+}
 
-std::string TypeNameOf(const TypeInfo* t) { return t ? t->name : "record"; }
+std::string TypeNameOf(const TypeInfo* t) {
+    return t ? t->name : "record";
+}
+
+std::string Demangle(const char* mangled) {
+    int status = 0;
+    char* readable = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string out = (status == 0 && readable) ? readable : mangled;
+    std::free(readable);
+    return out;
+}
+
+std::string ComponentName(std::type_index t) {
+    if (const TypeInfo* info = TypeRegistry::Global().FindByType(t)) return info->name;
+    return Demangle(t.name());
+}
+
+std::string AssetKindName(std::type_index t) {
+    const AssetKindInfo* k = TypeRegistry::Global().FindAssetKindByType(t);
+    return k ? k->name : std::string();
+}
+
+std::string EscapePointerToken(std::string_view key) {
+    std::string out;
+    out.reserve(key.size());
+    for (char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
+void ReportMissingBase(const std::string& type, const std::string& base) {
+    Log::Errorf("TypeRegistry: {} names {} as its base, but {} is not registered (register it first)", type,
+                base, base);
+}
 
 std::string JsonKind(const JsonValue& j) {
     switch (j.type()) {
-        case JsonValue::value_t::null: return "null";
-        case JsonValue::value_t::boolean: return "a boolean";
+        case JsonValue::value_t::null:
+            return "null";
+        case JsonValue::value_t::boolean:
+            return "a boolean";
         case JsonValue::value_t::number_integer:
         case JsonValue::value_t::number_unsigned:
-        case JsonValue::value_t::number_float: return "a number";
-        case JsonValue::value_t::string: return "a string";
-        case JsonValue::value_t::array: return "an array";
-        case JsonValue::value_t::object: return "an object";
-        default: return "an unsupported value";
+        case JsonValue::value_t::number_float:
+            return "a number";
+        case JsonValue::value_t::string:
+            return "a string";
+        case JsonValue::value_t::array:
+            return "an array";
+        case JsonValue::value_t::object:
+            return "an object";
+        default:
+            return "an unsupported value";
     }
 }
 
 JsonValue WriteRecord(const TypeInfo& t, const void* record, RefResolver* r) {
     JsonValue out = JsonValue::object();
-    for (const FieldInfo* f : t.AllFields()) out[f->name] = f->write(record, r);
+    for (const FieldInfo* f : t.AllFields())
+        if (const void* self = t.AsOwner(record, *f->owner)) out[f->name] = f->write(self, r);
     return out;
 }
 
@@ -222,12 +352,17 @@ bool ReadRecord(const TypeInfo& t, void* record, const JsonValue& j, RefResolver
     for (auto it = j.begin(); it != j.end(); ++it) {
         const FieldInfo* f = t.FindField(it.key());
         if (!f) {
-            error = "/" + it.key() + ": '" + it.key() + "' is not a field of " + t.name;
+            error = Nest(it.key(), "'" + it.key() + "' is not a field of " + t.name);
             return false;
         }
+        void* self = t.AsOwner(record, *f->owner);
         std::string inner;
-        if (!f->read(record, it.value(), r, inner)) {
-            error = "/" + it.key() + ": " + inner;
+        if (!self) {
+            error = Nest(it.key(), "the field cannot be reached through " + t.name);
+            return false;
+        }
+        if (!f->read(self, it.value(), r, inner)) {
+            error = Nest(it.key(), inner);
             return false;
         }
     }
@@ -236,7 +371,8 @@ bool ReadRecord(const TypeInfo& t, void* record, const JsonValue& j, RefResolver
 
 void RemapRecord(const TypeInfo& t, void* record, const RemapTable& table) {
     for (const FieldInfo* f : t.AllFields())
-        if (f->remap) f->remap(record, table);
+        if (f->remap)
+            if (void* self = t.AsOwner(record, *f->owner)) f->remap(self, table);
 }
 
 bool EnumToJson(std::type_index t, int64_t value, JsonValue& out) {
@@ -250,33 +386,45 @@ bool EnumToJson(std::type_index t, int64_t value, JsonValue& out) {
     return false;
 }
 
+namespace {
+std::string EnumValueList(const EnumInfo& e) {
+    std::string names;
+    for (auto& [name, _] : e.values) names += (names.empty() ? "" : ", ") + name;
+    return names;
+}
+}  // namespace
+
+// Only registered values are accepted: a number that names no value of the
+// enumeration would make a value the code does not expect.
 bool EnumFromJson(std::type_index t, const JsonValue& j, int64_t& out, std::string& error) {
     const EnumInfo* e = TypeRegistry::Global().FindEnum(t);
+    if (!e) {
+        error = "the enumeration " + Demangle(t.name()) + " is not registered";
+        return false;
+    }
     if (j.is_string()) {
-        if (e)
-            for (auto& [name, v] : e->values)
-                if (name == j.get<std::string>()) {
-                    out = v;
-                    return true;
-                }
-        error = "'" + j.get<std::string>() + "' is not a value of " + (e ? e->name : std::string("this enumeration"));
+        for (auto& [name, v] : e->values)
+            if (name == j.get<std::string>()) {
+                out = v;
+                return true;
+            }
+        error =
+            "'" + j.get<std::string>() + "' is not a value of " + e->name + " (" + EnumValueList(*e) + ")";
         return false;
     }
     if (j.is_number_integer()) {
-        const int64_t v = j.get<int64_t>();
-        if (e) {
+        const bool big = j.is_number_unsigned() && j.get<uint64_t>() > static_cast<uint64_t>(INT64_MAX);
+        const int64_t v = big ? 0 : j.get<int64_t>();
+        if (!big)
             for (auto& [name, value] : e->values)
                 if (value == v) {
                     out = v;
                     return true;
                 }
-            error = std::to_string(v) + " is not a value of " + e->name;
-            return false;
-        }
-        out = v;
-        return true;
+        error = j.dump() + " is not a value of " + e->name + " (" + EnumValueList(*e) + ")";
+        return false;
     }
-    error = "expected an enumeration name, got " + JsonKind(j);
+    error = "expected a name of " + e->name + ", got " + JsonKind(j);
     return false;
 }
 
@@ -288,6 +436,8 @@ std::string EnumName(std::type_index t) {
 // An event is an array of actions:
 //   {"target": <object>, "component": "GameManager", "method": "Next", "args": [...]}
 //   {"target": <object>, "setActive": true}
+// Arguments are fixed values (no references). A call's target must carry the
+// named component when the event is read.
 bool ReadEvent(SceneEvent& event, const JsonValue& j, RefResolver* r, std::string& error) {
     if (!j.is_array()) {
         error = "expected an array of event actions, got " + JsonKind(j);
@@ -296,63 +446,52 @@ bool ReadEvent(SceneEvent& event, const JsonValue& j, RefResolver* r, std::strin
     std::vector<EventAction> actions;
     for (size_t i = 0; i < j.size(); ++i) {
         const JsonValue& a = j[i];
-        const std::string at = "/" + std::to_string(i);
-        if (!a.is_object()) {
-            error = at + ": expected an event action object, got " + JsonKind(a);
+        auto fail = [&](std::string_view member, const std::string& message) {
+            error = Nest(i, member.empty() ? message : Nest(member, message));
             return false;
-        }
+        };
+        if (!a.is_object()) return fail("", "expected an event action object, got " + JsonKind(a));
         for (auto it = a.begin(); it != a.end(); ++it) {
             const std::string& k = it.key();
-            if (k != "target" && k != "component" && k != "method" && k != "args" && k != "setActive") {
-                error = at + "/" + k + ": '" + k + "' is not a member of an event action";
-                return false;
-            }
+            if (k != "target" && k != "component" && k != "method" && k != "args" && k != "setActive")
+                return fail(k, "'" + k +
+                                   "' is not a member of an event action (target, component, method, args, "
+                                   "setActive)");
         }
         EventAction action;
-        if (!a.contains("target")) {
-            error = at + ": an event action needs a target";
-            return false;
-        }
+        if (!a.contains("target")) return fail("", "an event action needs a target");
         std::string inner;
-        if (!Codec<Ref<SceneObject>>::Read(action.target, a["target"], r, inner)) {
-            error = at + "/target: " + inner;
-            return false;
-        }
+        if (a["target"].is_null()) return fail("target", "an event action needs a target, got null");
+        if (!Codec<Ref<SceneObject>>::Read(action.target, a["target"], r, inner))
+            return fail("target", inner);
         if (a.contains("setActive")) {
-            if (!a["setActive"].is_boolean()) {
-                error = at + "/setActive: expected a boolean, got " + JsonKind(a["setActive"]);
-                return false;
-            }
+            if (a.contains("component") || a.contains("method") || a.contains("args"))
+                return fail("setActive",
+                            "an event action either sets the active flag or calls a method, not both");
+            if (!a["setActive"].is_boolean())
+                return fail("setActive", "expected a boolean, got " + JsonKind(a["setActive"]));
             action.kind = EventAction::Kind::SetActive;
             action.active = a["setActive"].get<bool>();
             actions.push_back(std::move(action));
             continue;
         }
-        if (!a.contains("component") || !a["component"].is_string()) {
-            error = at + "/component: an event call needs a class name";
-            return false;
-        }
-        if (!a.contains("method") || !a["method"].is_string()) {
-            error = at + "/method: an event call needs a method name";
-            return false;
-        }
+        if (!a.contains("component") || !a["component"].is_string())
+            return fail("component", "an event call needs a class name");
+        if (!a.contains("method") || !a["method"].is_string())
+            return fail("method", "an event call needs a method name");
         action.component = a["component"].get<std::string>();
         action.method = a["method"].get<std::string>();
         const TypeInfo* t = TypeRegistry::Global().Find(action.component);
-        if (!t || t->kind != TypeInfo::Kind::Component) {
-            error = at + "/component: unknown component class '" + action.component + "'";
-            return false;
-        }
+        if (!t || t->kind != TypeInfo::Kind::Component)
+            return fail("component", "unknown component class '" + action.component + "'");
         const MethodInfo* m = t->FindMethod(action.method);
-        if (!m) {
-            error = at + "/method: '" + action.method + "' is not a method of " + action.component;
-            return false;
-        }
+        if (!m) return fail("method", "'" + action.method + "' is not a method of " + action.component);
         action.args = a.contains("args") ? a["args"] : JsonValue::array();
-        if (!m->check(action.args, nullptr, inner)) {
-            error = at + "/args: " + inner;
-            return false;
-        }
+        if (!m->check(action.args, nullptr, inner)) return fail("args", inner);
+        if (SceneObject* target = action.target.Get())
+            if (!TypeRegistry::Global().FindComponentOn(*target, action.component))
+                return fail("target",
+                            "the object '" + target->Name() + "' has no " + action.component + " component");
         actions.push_back(std::move(action));
     }
     event.actions = std::move(actions);

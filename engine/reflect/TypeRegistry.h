@@ -10,9 +10,12 @@
 //     reg.Record<City>("City").Field("cityName", &City::cityName);
 //     reg.Enum<Gear>("Gear", {{"Neutral", Gear::Neutral}, {"Drive", Gear::Drive}});
 //
-// Registering a name again replaces the earlier entry.
+// Registering a name again replaces the earlier entry. Fields keep the
+// default that the class's constructor gives them (TypeInfo::DefaultValue),
+// so a scene file only needs to name what it changes.
 #pragma once
 
+#include "engine/reflect/AssetKind.h"
 #include "engine/reflect/Codec.h"
 
 #include <functional>
@@ -28,9 +31,14 @@
 
 struct FieldInfo {
     std::string name;
-    std::string typeName;
+    std::string typeName;             // as known when the field was registered; TypeName() is current
     const TypeInfo* owner = nullptr;  // the type that declares the field
     bool readOnly = false;
+    std::string (*typeNameOf)() = nullptr;
+    // "int", "float", "list<object>", "array<City,4>", "ref<BusStop>", "asset<audio>", "event", ...
+    // Record, enumeration and asset kind names are looked up now, so the order
+    // of registration does not matter.
+    std::string TypeName() const { return typeNameOf ? typeNameOf() : typeName; }
     std::function<JsonValue(const void* object, RefResolver* r)> write;
     std::function<bool(void* object, const JsonValue& value, RefResolver* r, std::string& error)> read;
     std::function<void(void* object, const RemapTable& table)> remap;  // empty when it holds no references
@@ -38,14 +46,28 @@ struct FieldInfo {
 
 struct MethodInfo {
     std::string name;
-    std::vector<std::string> argTypes;
-    std::string returnType;  // empty for none
+    std::vector<std::string> argTypes;  // as known at registration; ArgTypes() is current
+    std::string returnType;             // empty for none
     const TypeInfo* owner = nullptr;
-    std::function<bool(void* object, const JsonValue& args, RefResolver* r, JsonValue* result, std::string& error)>
+    std::vector<std::string (*)()> argTypeOf;
+    std::vector<std::string> ArgTypes() const {
+        if (argTypeOf.size() != argTypes.size()) return argTypes;
+        std::vector<std::string> out;
+        for (auto f : argTypeOf) out.push_back(f());
+        return out;
+    }
+    std::function<bool(void* object, const JsonValue& args, RefResolver* r, JsonValue* result,
+                       std::string& error)>
         invoke;
     // Checks that arguments decode, without calling anything.
     std::function<bool(const JsonValue& args, RefResolver* r, std::string& error)> check;
 };
+
+class TypeRegistry;
+
+namespace reflect_detail {
+void ReportMissingBase(const std::string& type, const std::string& base);
+}
 
 struct EnumInfo {
     std::string name;
@@ -53,7 +75,7 @@ struct EnumInfo {
 };
 
 class TypeInfo {
-public:
+  public:
     enum class Kind { Component, Record };
 
     std::string name;
@@ -67,6 +89,11 @@ public:
     std::function<void*(::Component*)> cast;
     // Records: make a default value (for defaults and checks).
     std::function<std::shared_ptr<void>()> makeRecord;
+    // A default-constructed instance (a T, as void*), for defaults; empty when
+    // the class cannot be default-constructed.
+    std::function<std::shared_ptr<void>()> makeDefault;
+    // A T (as void*) viewed as its registered base (set by Base<B>()).
+    std::function<void*(void*)> toBase;
 
     const FieldInfo* FindField(std::string_view fieldName) const;
     const MethodInfo* FindMethod(std::string_view methodName) const;
@@ -74,12 +101,29 @@ public:
     std::vector<const FieldInfo*> AllFields() const;
     std::vector<const MethodInfo*> AllMethods() const;
     bool IsA(const TypeInfo& other) const;
+
+    // `self` (a value of this type) viewed as `owner`, this type or one of its
+    // bases; nullptr when `owner` is neither.
+    void* AsOwner(void* self, const TypeInfo& owner) const;
+    const void* AsOwner(const void* self, const TypeInfo& owner) const {
+        return AsOwner(const_cast<void*>(self), owner);
+    }
+
+    // The value the constructor gives a field (null when the class cannot be
+    // default-constructed or has no such field), and all of them as one object.
+    JsonValue DefaultValue(const FieldInfo& field) const;
+    JsonValue DefaultValue(std::string_view fieldName) const;
+    const JsonValue& Defaults() const;
+
+  private:
+    friend class TypeRegistry;
+    mutable std::shared_ptr<const JsonValue> defaults_;
 };
 
 template <class T>
 class TypeBuilder {
-public:
-    explicit TypeBuilder(TypeInfo& info) : info_(&info) {}
+  public:
+    TypeBuilder(TypeRegistry& registry, TypeInfo& info) : registry_(&registry), info_(&info) {}
 
     // A public data member.
     template <class F>
@@ -87,6 +131,7 @@ public:
         FieldInfo f;
         f.name = name;
         f.typeName = Codec<F>::TypeName();
+        f.typeNameOf = &Codec<F>::TypeName;
         f.owner = info_;
         f.write = [member](const void* o, RefResolver* r) {
             return Codec<F>::Write(static_cast<const T*>(o)->*member, r);
@@ -95,7 +140,9 @@ public:
             return Codec<F>::Read(static_cast<T*>(o)->*member, j, r, e);
         };
         if constexpr (Codec<F>::kMayHoldRefs)
-            f.remap = [member](void* o, const RemapTable& t) { Codec<F>::Remap(static_cast<T*>(o)->*member, t); };
+            f.remap = [member](void* o, const RemapTable& t) {
+                Codec<F>::Remap(static_cast<T*>(o)->*member, t);
+            };
         Replace(std::move(f));
         return *this;
     }
@@ -107,8 +154,11 @@ public:
         FieldInfo f;
         f.name = name;
         f.typeName = Codec<V>::TypeName();
+        f.typeNameOf = &Codec<V>::TypeName;
         f.owner = info_;
-        f.write = [getter](const void* o, RefResolver* r) { return Codec<V>::Write((static_cast<const T*>(o)->*getter)(), r); };
+        f.write = [getter](const void* o, RefResolver* r) {
+            return Codec<V>::Write((static_cast<const T*>(o)->*getter)(), r);
+        };
         f.read = [getter, setter](void* o, const JsonValue& j, RefResolver* r, std::string& e) {
             V v = (static_cast<T*>(o)->*getter)();
             if (!Codec<V>::Read(v, j, r, e)) return false;
@@ -124,9 +174,12 @@ public:
         FieldInfo f;
         f.name = name;
         f.typeName = Codec<V>::TypeName();
+        f.typeNameOf = &Codec<V>::TypeName;
         f.owner = info_;
         f.readOnly = true;
-        f.write = [getter](const void* o, RefResolver* r) { return Codec<V>::Write((static_cast<const T*>(o)->*getter)(), r); };
+        f.write = [getter](const void* o, RefResolver* r) {
+            return Codec<V>::Write((static_cast<const T*>(o)->*getter)(), r);
+        };
         f.read = [name](void*, const JsonValue&, RefResolver*, std::string& e) {
             e = "the field '" + name + "' is read-only";
             return false;
@@ -149,7 +202,7 @@ public:
     template <class B>
     TypeBuilder& Base();
 
-private:
+  private:
     void Replace(FieldInfo f) {
         for (auto& existing : info_->fields)
             if (existing.name == f.name) {
@@ -164,6 +217,7 @@ private:
         MethodInfo m;
         m.name = name;
         m.argTypes = {Codec<std::decay_t<A>>::TypeName()...};
+        m.argTypeOf = {&Codec<std::decay_t<A>>::TypeName...};
         if constexpr (!std::is_void_v<R>) m.returnType = Codec<std::decay_t<R>>::TypeName();
         m.owner = info_;
         m.invoke = [call, name](void* o, const JsonValue& args, RefResolver* r, JsonValue* result,
@@ -193,7 +247,8 @@ private:
     }
 
     template <size_t I, class... A, class Tuple>
-    static bool Decode(Tuple& values, const JsonValue& args, RefResolver* r, std::string& e, const std::string& name) {
+    static bool Decode(Tuple& values, const JsonValue& args, RefResolver* r, std::string& e,
+                       const std::string& name) {
         if constexpr (I == 0) {
             const size_t given = args.is_array() ? args.size() : (args.is_null() ? 0 : 1);
             if (!args.is_array() && !args.is_null()) {
@@ -201,8 +256,8 @@ private:
                 return false;
             }
             if (given != sizeof...(A)) {
-                e = name + " takes " + std::to_string(sizeof...(A)) + " argument" + (sizeof...(A) == 1 ? "" : "s") +
-                    ", got " + std::to_string(given);
+                e = name + " takes " + std::to_string(sizeof...(A)) + " argument" +
+                    (sizeof...(A) == 1 ? "" : "s") + ", got " + std::to_string(given);
                 return false;
             }
         }
@@ -219,11 +274,12 @@ private:
         }
     }
 
+    TypeRegistry* registry_;
     TypeInfo* info_;
 };
 
 class TypeRegistry {
-public:
+  public:
     // The registry of this process; game folders register into it at start-up.
     static TypeRegistry& Global();
 
@@ -235,15 +291,19 @@ public:
         if constexpr (std::is_default_constructible_v<T>)
             info.addTo = [](SceneObject& o) -> ::Component* { return o.AddComponent<T>(); };
         info.cast = [](::Component* c) -> void* { return static_cast<void*>(dynamic_cast<T*>(c)); };
-        return TypeBuilder<T>(info);
+        if constexpr (std::is_default_constructible_v<T>)
+            info.makeDefault = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
+        return TypeBuilder<T>(*this, info);
     }
 
     template <class T>
     TypeBuilder<T> Record(const std::string& name) {
         TypeInfo& info = Slot(name, typeid(T));
         info.kind = TypeInfo::Kind::Record;
+        static_assert(std::is_default_constructible_v<T>, "records are default-constructible");
         info.makeRecord = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
-        return TypeBuilder<T>(info);
+        info.makeDefault = info.makeRecord;
+        return TypeBuilder<T>(*this, info);
     }
 
     template <class E>
@@ -254,6 +314,30 @@ public:
         enums_[std::type_index(typeid(E))] = std::move(info);
     }
 
+    // An asset kind of the asset manifest (see AssetKind.h). Registering a kind
+    // again replaces its loader; kinds keep the order of first registration.
+    template <class T>
+    void RegisterAssetKind(const std::string& kind, AssetLoader<T> loader) {
+        static_assert(std::is_base_of_v<Asset, T>);
+        AssetKindInfo info;
+        info.name = kind;
+        info.type = typeid(T);
+        info.load = [loader = std::move(loader)](const AssetEntry& entry, std::string& error) -> bool {
+            std::shared_ptr<T> asset = loader ? loader(entry, error) : nullptr;
+            if (!asset) {
+                if (error.empty()) error = "the " + entry.kind + " asset could not be made";
+                return false;
+            }
+            asset->name = entry.name;
+            entry.assets->Add<T>(std::move(asset));
+            return true;
+        };
+        AddAssetKind(std::move(info));
+    }
+    const AssetKindInfo* FindAssetKind(std::string_view kind) const;
+    const AssetKindInfo* FindAssetKindByType(std::type_index type) const;
+    std::vector<const AssetKindInfo*> AssetKinds() const;  // in order of registration
+
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* FindByType(std::type_index type) const;
     const EnumInfo* FindEnum(std::type_index type) const;
@@ -263,8 +347,8 @@ public:
     ::Component* FindComponentOn(const SceneObject& object, std::string_view typeName) const;
 
     // Runs a registered operation of the component's class (or a base) by name.
-    bool Invoke(::Component& c, std::string_view method, const JsonValue& args, RefResolver* r, JsonValue* result,
-                std::string* error) const;
+    bool Invoke(::Component& c, std::string_view method, const JsonValue& args, RefResolver* r,
+                JsonValue* result, std::string* error) const;
     // An operation without arguments (DelayedCall).
     bool InvokeByName(::Component& c, std::string_view method, std::string* error) const;
     bool GetField(const ::Component& c, std::string_view field, RefResolver* r, JsonValue& out,
@@ -274,20 +358,27 @@ public:
     // After a copy: references to originals in the table are pointed at their copies.
     void RemapReferences(::Component& c, const RemapTable& table) const;
 
-private:
+  private:
     template <class T>
     friend class TypeBuilder;
     TypeInfo& Slot(const std::string& name, std::type_index type);
+    void AddAssetKind(AssetKindInfo info);
 
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
     std::unordered_map<std::type_index, TypeInfo*> byType_;
     std::unordered_map<std::type_index, EnumInfo> enums_;
+    std::vector<std::unique_ptr<AssetKindInfo>> assetKinds_;
 };
 
 template <class T>
 template <class B>
 TypeBuilder<T>& TypeBuilder<T>::Base() {
     static_assert(std::is_base_of_v<B, T>);
-    info_->base = TypeRegistry::Global().FindByType(typeid(B));
+    info_->base = registry_->FindByType(typeid(B));
+    if (!info_->base) {
+        reflect_detail::ReportMissingBase(info_->name, reflect_detail::Demangle(typeid(B).name()));
+        return *this;
+    }
+    info_->toBase = [](void* p) -> void* { return static_cast<void*>(static_cast<B*>(static_cast<T*>(p))); };
     return *this;
 }
