@@ -1,0 +1,64 @@
+#include "engine/ui/Canvas.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/input/InputSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
+
+#include <cmath>
+
+Vec2 Canvas::ScreenSize() const {
+    return GetEngine().GetSystem<InputSystem>().ScreenSize();
+}
+
+float Canvas::ScaleFactor() const {
+    float s = 1.0f;
+    if (uiScaleMode == CanvasScaleMode::ConstantPixelSize) {
+        s = scaleFactor;
+    } else {
+        const Vec2 screen = ScreenSize();
+        const Vec2 ref = referenceResolution;
+        if (ref.x > 0.0f && ref.y > 0.0f && std::isfinite(ref.x) && std::isfinite(ref.y)) {
+            const float match = std::isfinite(matchWidthOrHeight) ? Math::Clamp01(matchWidthOrHeight) : 0.0f;
+            const float logWidth = std::log2(screen.x / ref.x);
+            const float logHeight = std::log2(screen.y / ref.y);
+            s = std::exp2(Math::LerpUnclamped(logWidth, logHeight, match));
+        } else {
+            s = -1.0f;
+        }
+    }
+    if (s > 0.0f && std::isfinite(s)) return s;
+    if (!warned_) {
+        warned_ = true;
+        Log::Errorf("Canvas '{}': its scale settings give no usable scale; it is drawn at scale 1",
+                    Object().Name());
+    }
+    return 1.0f;
+}
+
+bool Canvas::IsRoot() const {
+    for (const SceneObject* p = Object().Parent(); p; p = p->Parent())
+        if (p->GetComponent<Canvas>()) return false;
+    return true;
+}
+
+const Canvas* Canvas::RootCanvas() const {
+    const Canvas* root = this;
+    for (const SceneObject* p = Object().Parent(); p; p = p->Parent())
+        if (const Canvas* c = p->GetComponent<Canvas>()) root = c;
+    return root;
+}
+
+void Canvas::Awake() {
+    if (!RectTransform::Of(Object())) Object().AddComponent<RectTransform>();
+}
+
+void Canvas::OnEnable() {
+    GetEngine().GetSystem<UISystem>().RegisterCanvas(*this);
+}
+
+void Canvas::OnDisable() {
+    if (UISystem* ui = GetEngine().FindSystem<UISystem>()) ui->UnregisterCanvas(*this);
+}
