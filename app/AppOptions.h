@@ -1,0 +1,32 @@
+// AppOptions: what the citybus command line asks for, after parsing.
+//
+// CommandLine fills it; App runs it. Every field has the game's default, so a
+// default-made AppOptions is a plain start of the game.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct AppOptions {
+    // Modes.
+    bool headless = false;        // never open a window
+    bool automation = false;      // drive the game by JSON lines on standard input
+    std::optional<int> autoplay;  // the bot: play this many levels
+
+    // The run.
+    std::string scene;      // the scene to load first; empty: the game's first scene
+    std::string storeFile;  // --store; empty: CITYBUS_STORE or the player's default file
+    bool memoryStore = false;
+    std::optional<uint64_t> seed;    // empty: a fresh seed from the system
+    float frameTime = 1.0f / 60.0f;  // seconds of every stepped frame (headless)
+    int screenWidth = 1280;
+    int screenHeight = 720;
+    std::string logFile;      // empty: the engine log goes to standard error
+    std::string assetsDir;    // empty: the source tree's assets/ folder
+    std::optional<int> city;  // development aid: "CurrentLevel" before the first scene loads
+
+    // Replays.
+    std::string recordFile;
+    std::string replayFile;
+};

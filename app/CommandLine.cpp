@@ -1,0 +1,140 @@
+#include "app/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#ifndef CITYBUS_VERSION
+#define CITYBUS_VERSION "0.0.0"
+#endif
+
+namespace {
+
+// The engine clamps longer frames to a third of a second; a stepped frame
+// longer than that would not be the frame that was asked for.
+constexpr float kLongestFrame = 1.0f / 3.0f;
+constexpr int kLargestScreen = 16384;
+
+bool ParseScreen(const std::string& text, int& width, int& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    auto number = [](std::string_view s, int& out) {
+        if (s.empty() || s.size() > 5) return false;
+        for (char c : s)
+            if (c < '0' || c > '9') return false;
+        auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        return ec == std::errc() && end == s.data() + s.size() && out >= 1 && out <= kLargestScreen;
+    };
+    std::string_view all(text);
+    return number(all.substr(0, x), width) && number(all.substr(x + 1), height);
+}
+
+}  // namespace
+
+std::string CommandLine::VersionText() {
+    return std::string("citybus ") + CITYBUS_VERSION;
+}
+
+CommandLineResult CommandLine::Parse(const std::vector<std::string>& args, AppOptions& options) {
+    std::vector<const char*> argv;
+    argv.push_back("citybus");
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    return Parse(static_cast<int>(argv.size()), argv.data(), options);
+}
+
+CommandLineResult CommandLine::Parse(int argc, const char* const* argv, AppOptions& options) {
+    CLI::App app{"City Bus: drive a bus between cities, pick up passengers, beat the countdown.", "citybus"};
+    app.footer(
+        "With a display the game opens its window; without one (or with --headless) it plays a short\n"
+        "headless demo. --automation reads JSON requests from standard input, one per line, and answers\n"
+        "each with one JSON line on standard output (see docs/automation.md).\n\n"
+        "Examples:\n"
+        "  citybus --city 1\n"
+        "  citybus --headless --automation --memory-store --seed 7\n"
+        "  citybus --headless --automation --record run.replay < requests.jsonl\n"
+        "  citybus --headless --replay run.replay");
+    app.set_version_flag("--version", VersionText(), "Print the version and exit");
+
+    AppOptions o;
+    app.add_flag("--headless", o.headless, "Run without a window, even when a display is present");
+    app.add_flag(
+        "--automation", o.automation,
+        "Drive the game by JSON requests on standard input (one per line); answers on standard output");
+    int autoplay = 0;
+    auto* autoplayOpt = app.add_option("--autoplay", autoplay, "Let the bot play N levels as a player would")
+                            ->type_name("N")
+                            ->check(CLI::Range(1, 1000000));
+    app.add_option("--scene", o.scene, "Load this scene first instead of the game's first scene")
+        ->type_name("NAME");
+    auto* store = app.add_option("--store", o.storeFile,
+                                 "Keep progress in this file (default: CITYBUS_STORE, "
+                                 "else $XDG_DATA_HOME/citybus/progress.db)")
+                      ->type_name("FILE");
+    app.add_flag("--memory-store", o.memoryStore, "Keep progress in memory only; nothing is saved")
+        ->excludes(store);
+    uint64_t seed = 0;
+    auto* seedOpt = app.add_option("--seed", seed, "Fix every random draw of the run (default: a fresh seed)")
+                        ->type_name("N");
+    app.add_option("--frame-time", o.frameTime, "Seconds of every stepped headless frame (default 1/60)")
+        ->type_name("S")
+        ->check([](const std::string& text) -> std::string {
+            double v = 0;
+            try {
+                size_t used = 0;
+                v = std::stod(text, &used);
+                if (used != text.size()) return "expected a number of seconds";
+            } catch (const std::exception&) {
+                return "expected a number of seconds";
+            }
+            if (!std::isfinite(v) || v <= 0.0 || v > kLongestFrame + 1e-6)
+                return "the frame time must be more than 0 and at most 0.3333 seconds";
+            return {};
+        });
+    std::string screen;
+    app.add_option("--screen", screen, "Screen size in pixels (default 1280x720)")
+        ->type_name("WxH")
+        ->check([](const std::string& text) -> std::string {
+            int w = 0, h = 0;
+            if (!ParseScreen(text, w, h))
+                return "expected WIDTHxHEIGHT in pixels, each from 1 to " + std::to_string(kLargestScreen);
+            return {};
+        });
+    app.add_option("--log", o.logFile, "Write the engine log to this file instead of standard error")
+        ->type_name("FILE");
+    app.add_option("--assets", o.assetsDir,
+                   "Read scenes, prefabs and assets from this folder (with its manifest)")
+        ->type_name("DIR")
+        ->check(CLI::ExistingDirectory);
+    int city = 0;
+    auto* cityOpt =
+        app.add_option("--city", city, "Development aid: start in city N (stores CurrentLevel = N first)")
+            ->type_name("N")
+            ->check(CLI::Range(1, 1000000));
+    auto* record = app.add_option("--record", o.recordFile, "Record the run's protocol requests to FILE")
+                       ->type_name("FILE");
+    app.add_option("--replay", o.replayFile, "Play the requests recorded in FILE again")
+        ->type_name("FILE")
+        ->check(CLI::ExistingFile);
+    record->needs(app.get_option("--automation"));
+
+    CommandLineResult result;
+    std::ostringstream out, err;
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e, out, err);
+        result.exitCode = code == 0 ? 0 : kUsageError;
+        result.out = out.str();
+        result.err = err.str();
+        return result;
+    }
+    if (autoplayOpt->count() > 0) o.autoplay = autoplay;
+    if (seedOpt->count() > 0) o.seed = seed;
+    if (cityOpt->count() > 0) o.city = city;
+    if (!screen.empty()) ParseScreen(screen, o.screenWidth, o.screenHeight);
+    options = std::move(o);
+    result.run = true;
+    return result;
+}

@@ -1,0 +1,79 @@
+#include "app/GameTypes.h"
+
+#include "engine/reflect/TypeRegistry.h"
+
+// The build defines CITYBUS_HAS_<GROUP> for every group whose registration
+// source is part of the engine or game library (see app/CMakeLists.txt).
+#if CITYBUS_HAS_INPUT
+#include "engine/input/RegisterInput.h"
+#endif
+#if CITYBUS_HAS_UI
+#include "engine/ui/RegisterUi.h"
+#endif
+#if CITYBUS_HAS_MEDIA
+#include "engine/anim/RegisterMedia.h"
+#endif
+#if CITYBUS_HAS_PHYSICS
+#include "engine/physics/RegisterPhysics.h"
+#endif
+#if CITYBUS_HAS_PACKAGES
+#include "engine/packages/RegisterPackages.h"
+#endif
+#if CITYBUS_HAS_SCENE_IO
+#include "engine/scene_io/AssetManifest.h"
+#endif
+#if CITYBUS_HAS_GAMEPLAY
+#include "gameplay/Register.h"
+#endif
+
+void GameTypes::RegisterAll(TypeRegistry& registry) {
+    (void)registry;
+    // Engine classes first: game classes may name them as their bases.
+#if CITYBUS_HAS_INPUT
+    RegisterInputTypes(registry);
+#endif
+#if CITYBUS_HAS_UI
+    RegisterUiTypes(registry);
+#endif
+#if CITYBUS_HAS_MEDIA
+    RegisterMediaTypes(registry);
+#endif
+#if CITYBUS_HAS_PHYSICS
+    RegisterPhysicsTypes(registry);
+#endif
+#if CITYBUS_HAS_PACKAGES
+    RegisterPackageTypes(registry);
+#endif
+#if CITYBUS_HAS_SCENE_IO
+    AssetManifest::RegisterBuiltinAssetKinds(registry);
+#endif
+#if CITYBUS_HAS_GAMEPLAY
+    RegisterGameplayTypes(registry);
+#endif
+}
+
+std::vector<std::string> GameTypes::Groups() {
+    std::vector<std::string> groups;
+#if CITYBUS_HAS_INPUT
+    groups.emplace_back("input");
+#endif
+#if CITYBUS_HAS_UI
+    groups.emplace_back("ui");
+#endif
+#if CITYBUS_HAS_MEDIA
+    groups.emplace_back("media");
+#endif
+#if CITYBUS_HAS_PHYSICS
+    groups.emplace_back("physics");
+#endif
+#if CITYBUS_HAS_PACKAGES
+    groups.emplace_back("packages");
+#endif
+#if CITYBUS_HAS_SCENE_IO
+    groups.emplace_back("scene_io");
+#endif
+#if CITYBUS_HAS_GAMEPLAY
+    groups.emplace_back("gameplay");
+#endif
+    return groups;
+}
