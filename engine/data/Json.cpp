@@ -28,22 +28,38 @@ bool NestingWithin(std::string_view text, int limit) {
             continue;
         }
         switch (c) {
-            case '"': inString = true; break;
+            case '"':
+                inString = true;
+                break;
             case '[':
             case '{':
                 if (++depth > limit) return false;
                 break;
             case ']':
-            case '}': --depth; break;
-            default: break;
+            case '}':
+                --depth;
+                break;
+            default:
+                break;
         }
     }
     return true;
 }
 
+// The parser quotes a few bytes of the bad text in its message; the log gets
+// them as printable ASCII only.
+std::string Printable(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
+    }
+    return out;
+}
+
 }  // namespace
 
-std::optional<Json::Value> Json::Parse(std::string_view text, const JsonLimits& limits, std::string_view what) {
+std::optional<Json::Value> Json::Parse(std::string_view text, const JsonLimits& limits,
+                                       std::string_view what) {
     if (text.size() > limits.maxBytes) {
         Log::Warningf("{} rejected: {} bytes, more than the limit of {}", what, text.size(), limits.maxBytes);
         return std::nullopt;
@@ -60,18 +76,21 @@ std::optional<Json::Value> Json::Parse(std::string_view text, const JsonLimits& 
     Value::parser_callback_t watch = [&](int, nlohmann::detail::parse_event_t event, Value& parsed) {
         using Event = nlohmann::detail::parse_event_t;
         switch (event) {
-            case Event::object_start: open.emplace_back(); break;
+            case Event::object_start:
+                open.emplace_back();
+                break;
             case Event::object_end:
                 if (!open.empty()) open.pop_back();
                 break;
             case Event::key:
-                if (!open.empty() && parsed.is_string() && !open.back().insert(parsed.get<std::string>()).second &&
-                    !repeated) {
+                if (!open.empty() && parsed.is_string() &&
+                    !open.back().insert(parsed.get<std::string>()).second && !repeated) {
                     repeated = true;
                     duplicate = parsed.get<std::string>();
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
         return true;
     };
@@ -84,7 +103,7 @@ std::optional<Json::Value> Json::Parse(std::string_view text, const JsonLimits& 
         }
         return value;
     } catch (const std::exception& e) {
-        Log::Warningf("{} rejected: {}", what, e.what());
+        Log::Warningf("{} rejected: {}", what, Printable(e.what()));
         return std::nullopt;
     }
 }

@@ -26,7 +26,7 @@ struct JsonLimits {
 };
 
 class Json {
-public:
+  public:
     using Value = nlohmann::ordered_json;
 
     // One JSON value from `text`, or empty (logged, naming `what`).
@@ -53,6 +53,6 @@ public:
     static const Value* GetObject(const Value& object, std::string_view name);
     static const Value* GetArray(const Value& object, std::string_view name);
 
-private:
+  private:
     static const Value* Member(const Value& object, std::string_view name);
 };

@@ -17,9 +17,15 @@ constexpr uint64_t kFailuresLoggedInFull = 20;
 
 // Equality that a write must change for anything to be committed. Floats
 // compare by bits: writing NaN over NaN changes nothing, 0.0 over -0.0 does.
-bool Same(int32_t a, int32_t b) { return a == b; }
-bool Same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool Same(const std::string& a, const std::string& b) { return a == b; }
+bool Same(int32_t a, int32_t b) {
+    return a == b;
+}
+bool Same(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool Same(const std::string& a, const std::string& b) {
+    return a == b;
+}
 
 std::string HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -99,11 +105,19 @@ std::string SettingsStore::GetString(const std::string& key, const std::string& 
     return def;
 }
 
-bool SettingsStore::HasKey(const std::string& key) const { return values_.count(key) != 0; }
+bool SettingsStore::HasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
 
-void SettingsStore::SetInt(const std::string& key, int32_t value) { Put(key, value); }
-void SettingsStore::SetFloat(const std::string& key, float value) { Put(key, value); }
-void SettingsStore::SetString(const std::string& key, const std::string& value) { Put(key, value); }
+void SettingsStore::SetInt(const std::string& key, int32_t value) {
+    Put(key, value);
+}
+void SettingsStore::SetFloat(const std::string& key, float value) {
+    Put(key, value);
+}
+void SettingsStore::SetString(const std::string& key, const std::string& value) {
+    Put(key, value);
+}
 
 template <class T>
 void SettingsStore::Put(const std::string& key, const T& value) {
@@ -134,16 +148,20 @@ void SettingsStore::Put(const std::string& key, const T& value) {
 void SettingsStore::ReportFailure(const std::string& key, const std::string& why) {
     ++failedWrites_;
     if (failedWrites_ <= kFailuresLoggedInFull) {
-        Log::Errorf("Progress store: saving \"{}\" failed ({}); the value is kept for this run only", key, why);
+        Log::Errorf("Progress store: saving \"{}\" failed ({}); the value is kept for this run only", key,
+                    why);
         if (failedWrites_ == kFailuresLoggedInFull) {
             Log::Error("Progress store: further failed saves are counted, one log line per 1000");
         }
     } else if (failedWrites_ % 1000 == 0) {
-        Log::Errorf("Progress store: {} saves have failed so far (latest \"{}\": {})", failedWrites_, key, why);
+        Log::Errorf("Progress store: {} saves have failed so far (latest \"{}\": {})", failedWrites_, key,
+                    why);
     }
 }
 
-std::string SettingsStore::Location() const { return backend_ ? backend_->Describe() : "memory"; }
+std::string SettingsStore::Location() const {
+    return backend_ ? backend_->Describe() : "memory";
+}
 
 void SettingsStore::QuietMoment() {
     if (backend_) backend_->QuietMoment();

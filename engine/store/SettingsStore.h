@@ -28,7 +28,7 @@
 #include "engine/store/StoreOptions.h"
 
 class SettingsStore {
-public:
+  public:
     using Value = StoreValue;
 
     // A store that lives in memory only (tests, --memory-store).
@@ -79,7 +79,7 @@ public:
     uint64_t CommitCount() const { return commits_; }
     uint64_t FailedWriteCount() const { return failedWrites_; }
 
-private:
+  private:
     explicit SettingsStore(std::unique_ptr<StoreBackend> backend);
 
     template <class T>

@@ -6,8 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <limits>
 #include <optional>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/store/StoreCheckpointer.h"
@@ -27,6 +29,14 @@ namespace {
 constexpr int kTypeInt = 0;
 constexpr int kTypeFloat = 1;
 constexpr int kTypeString = 2;
+
+// A commit held up by the checkpoint worker's short write yields for this
+// long, then sleeps in small steps; after kMaxBusyWait it fails (logged, the
+// value kept in memory) rather than freeze the game. Neither happens unless
+// the machine is badly overloaded: the worker holds the lock for one write.
+constexpr auto kBusySpin = std::chrono::milliseconds(1);
+constexpr auto kBusyStep = std::chrono::microseconds(100);
+constexpr auto kMaxBusyWait = std::chrono::seconds(5);
 
 constexpr const char* kCreateSchema =
     "BEGIN IMMEDIATE;"
@@ -65,7 +75,9 @@ struct Outcome {
     int version = 0;
 };
 
-Outcome Make(Found f, std::string why, int version = 0) { return Outcome{f, std::move(why), version}; }
+Outcome Make(Found f, std::string why, int version = 0) {
+    return Outcome{f, std::move(why), version};
+}
 
 // Primary result codes that mean the bytes are not a valid store. The rest
 // (read-only, cannot open, full, I/O) say nothing yet about the file itself.
@@ -150,7 +162,8 @@ Outcome Validate(sqlite3* db, bool* empty) {
     int64_t version = 0;
     int rc = QueryInt(db, "PRAGMA user_version", &version);
     if (rc != SQLITE_OK) return FromError(db, rc, "reading the store version");
-    if (version > SqliteStoreBackend::kSchemaVersion) return Make(Found::Newer, "", static_cast<int>(version));
+    if (version > SqliteStoreBackend::kSchemaVersion)
+        return Make(Found::Newer, "", static_cast<int>(version));
     if (version < 0) return Make(Found::Corrupt, "invalid store version " + std::to_string(version));
 
     std::string check;
@@ -162,7 +175,8 @@ Outcome Validate(sqlite3* db, bool* empty) {
         int64_t tables = 0;
         rc = QueryInt(db, "SELECT count(*) FROM sqlite_schema", &tables);
         if (rc != SQLITE_OK) return FromError(db, rc, "reading the store's tables");
-        if (tables != 0) return Make(Found::Corrupt, "the file is an SQLite database but not a progress store");
+        if (tables != 0)
+            return Make(Found::Corrupt, "the file is an SQLite database but not a progress store");
     }
     *empty = version == 0;
     return Make(Found::Ok, "");
@@ -175,7 +189,8 @@ Outcome LoadValues(sqlite3* db, Values* values) {
     sqlite3_stmt* raw = nullptr;
     int rc = sqlite3_prepare_v2(db, kSelectAll, -1, &raw, nullptr);
     Stmt stmt(raw);
-    if (rc != SQLITE_OK) return Make(Found::Corrupt, std::string("reading the values: ") + sqlite3_errmsg(db));
+    if (rc != SQLITE_OK)
+        return Make(Found::Corrupt, std::string("reading the values: ") + sqlite3_errmsg(db));
     int skipped = 0;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         const unsigned char* keyText = sqlite3_column_text(raw, 0);
@@ -197,11 +212,12 @@ Outcome LoadValues(sqlite3* db, Values* values) {
             values->emplace(std::move(key), std::numeric_limits<float>::quiet_NaN());
             continue;
         } else if (type == kTypeString && (valueType == SQLITE_TEXT || valueType == SQLITE_BLOB)) {
-            const void* bytes = valueType == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(raw, 2))
-                                                         : sqlite3_column_blob(raw, 2);
+            const void* bytes = valueType == SQLITE_TEXT
+                                    ? static_cast<const void*>(sqlite3_column_text(raw, 2))
+                                    : sqlite3_column_blob(raw, 2);
             int n = sqlite3_column_bytes(raw, 2);
-            values->emplace(std::move(key),
-                            std::string(bytes ? static_cast<const char*>(bytes) : "", static_cast<size_t>(n)));
+            values->emplace(std::move(key), std::string(bytes ? static_cast<const char*>(bytes) : "",
+                                                        static_cast<size_t>(n)));
             continue;
         }
         ++skipped;
@@ -286,10 +302,15 @@ bool MoveAside(const std::string& path, std::string* aside, std::string* error) 
         *error = std::string("cannot move it aside: ") + std::strerror(err);
         return false;
     }
-    // A log left beside a fresh file would be replayed into it: it goes too.
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    // A log left beside a fresh file would be replayed into it, so it goes
+    // too; an empty one and the shared-memory index hold nothing and are
+    // removed.
+    for (const char* suffix : {"-wal", "-journal", "-shm"}) {
         std::string from = path + suffix;
-        if (!FileExists(from)) continue;
+        struct stat st;
+        if (::stat(from.c_str(), &st) != 0) continue;
+        const bool holdsNothing = std::string(suffix) == "-shm" || st.st_size == 0;
+        if (holdsNothing && ::unlink(from.c_str()) == 0) continue;
         if (!RenameNoReplace(from, *aside + suffix, &err)) {
             *error = "cannot move " + from + " aside: " + std::strerror(err);
             return false;
@@ -337,8 +358,8 @@ std::unique_ptr<StoreBackend> SqliteStoreBackend::Open(const std::string& path, 
         // Open for writing and check what is there.
         const bool existed = FileExists(path);
         sqlite3* raw = nullptr;
-        int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+        int rc = sqlite3_open_v2(path.c_str(), &raw,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         Db db(raw);
         Outcome outcome;
         bool empty = false;
@@ -376,6 +397,9 @@ std::unique_ptr<StoreBackend> SqliteStoreBackend::Open(const std::string& path, 
         if (outcome.found == Found::Ok) {
             std::unique_ptr<SqliteStoreBackend> backend(new SqliteStoreBackend());
             sqlite3_exec(raw, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+            // After a long burst of writes the log is cut back to this size
+            // the next time it starts over.
+            sqlite3_exec(raw, "PRAGMA journal_size_limit = 4194304", nullptr, nullptr, nullptr);
             if (options.maxPageCount > 0) {
                 std::string sql = fmt::format("PRAGMA max_page_count = {}", options.maxPageCount);
                 sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr);
@@ -385,13 +409,19 @@ std::unique_ptr<StoreBackend> SqliteStoreBackend::Open(const std::string& path, 
                 outcome = FromError(raw, rc, "preparing writes");
             } else {
                 std::string why;
-                backend->checkpointer_ = StoreCheckpointer::Start(path, options.commitsPerCheckpoint, &why);
+                backend->checkpointer_ =
+                    StoreCheckpointer::Start(path, options.commitsPerCheckpoint,
+                                             fmt::format("PRAGMA user_version = {}", kSchemaVersion), &why);
                 if (backend->checkpointer_) {
                     // Checkpoints happen on the worker, never inside a game-thread commit.
                     sqlite3_exec(raw, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
+                    // The worker's own short writes make a commit wait now and then:
+                    // wait by yielding, not by SQLite's sleeps of a millisecond and more.
+                    sqlite3_busy_handler(raw, &SqliteStoreBackend::YieldWhileBusy, backend.get());
                 } else {
                     Log::Warningf(
-                        "Progress store: no background checkpoints ({}); SQLite checkpoints inside commits", why);
+                        "Progress store: no background checkpoints ({}); SQLite checkpoints inside commits",
+                        why);
                 }
                 sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
                 backend->path_ = path;
@@ -406,6 +436,10 @@ std::unique_ptr<StoreBackend> SqliteStoreBackend::Open(const std::string& path, 
 
         if (outcome.found == Found::Unwritable) {
             db.reset();
+            const std::string dir = folder.empty() ? std::string(".") : folder.string();
+            if (::access(dir.c_str(), W_OK) != 0) {
+                outcome.why = "the folder " + dir + " is read-only (" + outcome.why + ")";
+            }
             Outcome readOnly = LoadReadOnly(path, values);
             if (readOnly.found == Found::Newer) return refuse(NewerMessage(path, readOnly.version));
             if (readOnly.found == Found::Ok || readOnly.found == Found::Missing) {
@@ -423,8 +457,8 @@ std::unique_ptr<StoreBackend> SqliteStoreBackend::Open(const std::string& path, 
             Log::Errorf("Progress store {} is unreadable ({}) and {}", path, outcome.why, moveError);
             return unwritable("the unreadable file could not be moved aside", std::move(lock));
         }
-        Log::Errorf("Progress store {} was unreadable ({}); moved it aside to {} and started a fresh store", path,
-                    outcome.why, aside);
+        Log::Errorf("Progress store {} was unreadable ({}); moved it aside to {} and started a fresh store",
+                    path, outcome.why, aside);
     }
     return unwritable("a fresh store could not be created", std::move(lock));
 }
@@ -474,4 +508,22 @@ void SqliteStoreBackend::QuietMoment() {
 
 uint32_t SqliteStoreBackend::CheckpointsCompleted() const {
     return checkpointer_ ? checkpointer_->Completed() : 0;
+}
+
+int SqliteStoreBackend::YieldWhileBusy(void* self, int attempt) {
+    auto* backend = static_cast<SqliteStoreBackend*>(self);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0) backend->busySince_ = now;
+    const auto waited = now - backend->busySince_;
+    if (waited > kMaxBusyWait) return 0;
+    if (waited < kBusySpin) {
+        std::this_thread::yield();
+    } else {
+        std::this_thread::sleep_for(kBusyStep);
+    }
+    return 1;
+}
+
+uint32_t SqliteStoreBackend::LogRestarts() const {
+    return checkpointer_ ? checkpointer_->Restarts() : 0;
 }

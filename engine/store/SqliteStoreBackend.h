@@ -18,6 +18,7 @@
 //   - a store already used by another running game is refused (lock file).
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,7 +32,7 @@ class StoreCheckpointer;
 class StoreFileLock;
 
 class SqliteStoreBackend final : public StoreBackend {
-public:
+  public:
     // The version this game writes into the file (PRAGMA user_version).
     // Files with a higher version are refused.
     static constexpr int kSchemaVersion = 1;
@@ -51,15 +52,19 @@ public:
     void QuietMoment() override;
     std::string Describe() const override { return path_; }
 
-    // Background checkpoints finished so far (tests and benchmarks).
+    // Background checkpoints finished, and log restarts made by the worker,
+    // so far (tests and benchmarks).
     uint32_t CheckpointsCompleted() const;
+    uint32_t LogRestarts() const;
 
-private:
+  private:
     SqliteStoreBackend() = default;
+    static int YieldWhileBusy(void* self, int attempt);
 
     std::string path_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     std::unique_ptr<StoreCheckpointer> checkpointer_;
     std::unique_ptr<StoreFileLock> lock_;
+    std::chrono::steady_clock::time_point busySince_;
 };

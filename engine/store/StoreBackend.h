@@ -14,7 +14,7 @@
 using StoreValue = std::variant<int32_t, float, std::string>;
 
 class StoreBackend {
-public:
+  public:
     virtual ~StoreBackend();
 
     // Makes one changed value durable before returning. False when it could not

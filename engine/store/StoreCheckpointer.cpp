@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 #include "engine/core/Log.h"
 
 std::unique_ptr<StoreCheckpointer> StoreCheckpointer::Start(const std::string& path, int commitsPerCheckpoint,
+                                                            const std::string& restartSql,
                                                             std::string* error) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -15,12 +18,24 @@ std::unique_ptr<StoreCheckpointer> StoreCheckpointer::Start(const std::string& p
     }
     // The worker may wait for locks: it is not the game thread.
     sqlite3_busy_timeout(db, 2000);
+    // A connection that has never read the file does not know it is in
+    // write-ahead-log mode, and its checkpoints would quietly do nothing.
+    int logFrames = -1;
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, nullptr);
+    }
+    if (rc != SQLITE_OK || logFrames < 0) {
+        if (error) *error = rc != SQLITE_OK ? sqlite3_errmsg(db) : "the file is not in write-ahead-log mode";
+        sqlite3_close(db);
+        return nullptr;
+    }
     return std::unique_ptr<StoreCheckpointer>(
-        new StoreCheckpointer(db, commitsPerCheckpoint < 1 ? 1 : commitsPerCheckpoint));
+        new StoreCheckpointer(db, commitsPerCheckpoint < 1 ? 1 : commitsPerCheckpoint, restartSql));
 }
 
-StoreCheckpointer::StoreCheckpointer(sqlite3* db, int commitsPerCheckpoint)
-    : db_(db), commitsPerCheckpoint_(commitsPerCheckpoint) {
+StoreCheckpointer::StoreCheckpointer(sqlite3* db, int commitsPerCheckpoint, std::string restartSql)
+    : db_(db), commitsPerCheckpoint_(commitsPerCheckpoint), restartSql_(std::move(restartSql)) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -33,6 +48,7 @@ StoreCheckpointer::~StoreCheckpointer() {
 }
 
 void StoreCheckpointer::CommitDone() {
+    commits_.fetch_add(1, std::memory_order_relaxed);
     if (++commitsSinceRequest_ < commitsPerCheckpoint_) return;
     Request();
 }
@@ -43,19 +59,53 @@ void StoreCheckpointer::Request() {
     requests_.notify_one();
 }
 
+namespace {
+// A checkpoint copies the log as it was when the round began. The log starts
+// over, and stops growing, only after a round that no commit overlapped, so
+// after the first round the worker waits for the game to pause writing for
+// kQuiet before it tries again, at most kMaxWaits times per request.
+constexpr auto kQuiet = std::chrono::milliseconds(2);
+constexpr int kMaxWaits = 8;
+}  // namespace
+
 void StoreCheckpointer::Run() {
     uint32_t seen = 0;
     bool warned = false;
-    for (;;) {
-        requests_.wait(seen, std::memory_order_acquire);
-        if (stop_.load(std::memory_order_acquire)) break;
-        seen = requests_.load(std::memory_order_acquire);
-        int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    auto round = [&](int* logFrames, int* copiedFrames) {
+        int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, logFrames, copiedFrames);
         if (rc != SQLITE_OK && rc != SQLITE_BUSY && !warned) {
             // The log keeps growing until a later checkpoint succeeds; nothing is lost.
             Log::Warningf("Progress store: background checkpoint failed: {}", sqlite3_errmsg(db_));
             warned = true;
         }
+        return rc == SQLITE_OK;
+    };
+    for (;;) {
+        requests_.wait(seen, std::memory_order_acquire);
+        if (stop_.load(std::memory_order_acquire)) break;
+        seen = requests_.load(std::memory_order_acquire);
+        int logFrames = 0, copiedFrames = 0;
+        bool ok = round(&logFrames, &copiedFrames);
+        bool quiet = false;
+        for (int wait = 0; ok && !(quiet && copiedFrames >= logFrames) && wait < kMaxWaits; ++wait) {
+            if (stop_.load(std::memory_order_acquire)) break;
+            const uint32_t before = commits_.load(std::memory_order_relaxed);
+            std::this_thread::sleep_for(kQuiet);
+            quiet = commits_.load(std::memory_order_relaxed) == before;
+            if (quiet && copiedFrames < logFrames) ok = round(&logFrames, &copiedFrames);
+        }
+        if (ok && quiet && logFrames > 0 && copiedFrames >= logFrames) StartLogOver();
         completed_.fetch_add(1, std::memory_order_acq_rel);
+    }
+}
+
+void StoreCheckpointer::StartLogOver() {
+    // The first commit after the log was copied in full starts it over, and
+    // that commit writes and syncs a new log header: an fsync. Making that
+    // commit here, with a write that changes nothing the game reads, keeps
+    // the fsync off the game thread. Should the game commit first, it pays
+    // the sync itself; nothing else changes.
+    if (sqlite3_exec(db_, restartSql_.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+        restarts_.fetch_add(1, std::memory_order_relaxed);
     }
 }

@@ -7,6 +7,12 @@
 // connection therefore has automatic checkpoints switched off, and this class
 // runs them on a worker thread with a second connection to the same file.
 // A passive checkpoint never blocks the writer, so commits stay short.
+//
+// Once a checkpoint has copied the whole log, the next commit starts the log
+// over from its beginning and syncs its new header. The worker makes that
+// commit itself when the game is not writing (a statement given by the
+// store that rewrites a value to what it already is), so that sync, too,
+// happens off the game thread.
 #pragma once
 
 #include <atomic>
@@ -18,12 +24,14 @@
 struct sqlite3;
 
 class StoreCheckpointer {
-public:
+  public:
     // Opens the worker's connection to `path` and starts the thread. The
     // worker checkpoints after every `commitsPerCheckpoint` commits reported
-    // through CommitDone(). Null with `error` set when the connection fails.
+    // through CommitDone(), and runs `restartSql` (fixed text that writes a
+    // page without changing anything) to start the log over. Null with
+    // `error` set when the connection fails.
     static std::unique_ptr<StoreCheckpointer> Start(const std::string& path, int commitsPerCheckpoint,
-                                                    std::string* error);
+                                                    const std::string& restartSql, std::string* error);
 
     // Stops and joins the worker; a checkpoint in progress finishes first.
     ~StoreCheckpointer();
@@ -35,18 +43,24 @@ public:
     void CommitDone();
     // Game thread: asks for a checkpoint now (quiet moments).
     void Request();
-    // Checkpoints finished so far (tests and benchmarks).
+    // Checkpoint requests handled, and log restarts made by the worker, so far
+    // (tests and benchmarks).
     uint32_t Completed() const { return completed_.load(std::memory_order_acquire); }
+    uint32_t Restarts() const { return restarts_.load(std::memory_order_relaxed); }
 
-private:
-    StoreCheckpointer(sqlite3* db, int commitsPerCheckpoint);
+  private:
+    StoreCheckpointer(sqlite3* db, int commitsPerCheckpoint, std::string restartSql);
     void Run();
+    void StartLogOver();
 
     sqlite3* db_ = nullptr;  // owned; used by the worker thread only
     const int commitsPerCheckpoint_;
-    int commitsSinceRequest_ = 0;  // game thread only
+    const std::string restartSql_;
+    int commitsSinceRequest_ = 0;       // game thread only
+    std::atomic<uint32_t> commits_{0};  // every commit, to see the game pause
     std::atomic<uint32_t> requests_{0};
     std::atomic<uint32_t> completed_{0};
+    std::atomic<uint32_t> restarts_{0};
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

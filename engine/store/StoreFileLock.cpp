@@ -32,8 +32,8 @@ std::unique_ptr<StoreFileLock> StoreFileLock::Acquire(const std::string& lockPat
         int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK) {
-            return fail(Outcome::HeldByOther, "another running game is using this progress store (lock file " +
-                                                  lockPath + ")");
+            return fail(Outcome::HeldByOther,
+                        "another running game is using this progress store (lock file " + lockPath + ")");
         }
         return fail(Outcome::Unavailable, "cannot lock " + lockPath + ": " + std::strerror(err));
     }

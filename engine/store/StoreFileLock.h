@@ -11,7 +11,7 @@
 #include <string>
 
 class StoreFileLock {
-public:
+  public:
     enum class Outcome { Locked, HeldByOther, Unavailable };
 
     // Takes the lock on `lockPath`, creating the file if needed. `outcome`
@@ -27,7 +27,7 @@ public:
 
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     StoreFileLock(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
 
     std::string path_;

@@ -13,4 +13,6 @@ bool UnwritableStoreBackend::Write(const std::string&, const StoreValue&, std::s
     return false;
 }
 
-std::string UnwritableStoreBackend::Describe() const { return path_ + " (read-only: " + reason_ + ")"; }
+std::string UnwritableStoreBackend::Describe() const {
+    return path_ + " (read-only: " + reason_ + ")";
+}

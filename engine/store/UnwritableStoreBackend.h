@@ -13,7 +13,7 @@
 class StoreFileLock;
 
 class UnwritableStoreBackend final : public StoreBackend {
-public:
+  public:
     UnwritableStoreBackend(std::string path, std::string reason, std::unique_ptr<StoreFileLock> lock);
     ~UnwritableStoreBackend() override;
 
@@ -21,7 +21,7 @@ public:
     bool Writable() const override { return false; }
     std::string Describe() const override;
 
-private:
+  private:
     std::string path_;
     std::string reason_;
     std::unique_ptr<StoreFileLock> lock_;
