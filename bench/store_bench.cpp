@@ -3,10 +3,13 @@
 // BM_WriteLatency writes the same 10,000 rows twice in one run: once as raw
 // SQLite upserts on a connection of its own (WAL, synchronous=NORMAL, SQLite's
 // automatic checkpoint), once through SettingsStore (the same upsert, with
-// checkpoints on its worker thread). Every write is timed on its own; the
-// median, p99 and maximum of each side are reported as counters, in
-// microseconds, and printed as a table. The rows cycle through 64 keys of
-// the game's three value types, and every write changes its row's value.
+// checkpoints on its worker thread); which side goes first alternates between
+// repetitions. Every write is timed on its own; the median, p99 and maximum of
+// each side are reported as counters, in microseconds, and printed as a table.
+// The rows cycle through 64 keys of the game's three value types, and every
+// write changes its row's value. Argument 0 writes back to back; 1000 leaves
+// a millisecond between writes, nearer the game's one write per physics step
+// (which leaves 20 ms).
 //
 // The files live in a fresh folder under $CITYBUS_BENCH_DIR, else the system's
 // temporary folder: point it at the disk the game will use.
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -143,10 +147,27 @@ double Micros(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::micro>(d).count();
 }
 
+// Times each of `rows` written by `write`, sleeping `pace` between writes.
+template <class Write>
+std::vector<double> TimeWrites(const std::vector<Row>& rows, std::chrono::microseconds pace, Write&& write) {
+    std::vector<double> micros;
+    micros.reserve(rows.size());
+    for (const Row& r : rows) {
+        auto t0 = std::chrono::steady_clock::now();
+        write(r);
+        micros.push_back(Micros(std::chrono::steady_clock::now() - t0));
+        if (pace.count() > 0) std::this_thread::sleep_for(pace);
+    }
+    return micros;
+}
+
+// state.range(0): microseconds between writes (0: back to back).
 void BM_WriteLatency(benchmark::State& state) {
     Log::ToNowhere();
     const std::vector<Row> rows = MakeRows();
     const std::vector<std::string> keys = MakeKeys();
+    const std::chrono::microseconds pace(state.range(0));
+    static int runs = 0;
     Stats raw, store;
     std::string folder;
     for (auto _ : state) {
@@ -155,36 +176,36 @@ void BM_WriteLatency(benchmark::State& state) {
             state.SkipWithError("cannot create a folder for the benchmark");
             return;
         }
-        std::vector<double> rawTimes, storeTimes;
-        rawTimes.reserve(kWrites);
-        storeTimes.reserve(kWrites);
-        {
+        std::string error;
+        auto runRaw = [&] {
             RawSqlite db(folder + "/raw.db");
-            for (const Row& r : rows) {
-                auto t0 = std::chrono::steady_clock::now();
-                bool ok = db.Write(keys[r.key], r);
-                rawTimes.push_back(Micros(std::chrono::steady_clock::now() - t0));
-                benchmark::DoNotOptimize(ok);
-            }
-        }
-        {
-            std::string error;
+            return TimeWrites(rows, pace,
+                              [&](const Row& r) { benchmark::DoNotOptimize(db.Write(keys[r.key], r)); });
+        };
+        auto runStore = [&] {
             auto s = SettingsStore::OpenFile(folder + "/store.db", &error);
-            if (!s) {
-                state.SkipWithError(error.c_str());
-                return;
-            }
-            for (const Row& r : rows) {
-                auto t0 = std::chrono::steady_clock::now();
-                StoreWrite(*s, keys[r.key], r);
-                storeTimes.push_back(Micros(std::chrono::steady_clock::now() - t0));
-            }
-            if (s->FailedWriteCount() != 0) state.SkipWithError("store writes failed");
+            if (!s) return std::vector<double>();
+            auto micros = TimeWrites(rows, pace, [&](const Row& r) { StoreWrite(*s, keys[r.key], r); });
+            if (s->FailedWriteCount() != 0) error = "store writes failed";
+            return micros;
+        };
+        // Alternate which side goes first, so drift on a busy machine hits both.
+        std::vector<double> rawTimes, storeTimes;
+        if (runs++ % 2 == 0) {
+            rawTimes = runRaw();
+            storeTimes = runStore();
+        } else {
+            storeTimes = runStore();
+            rawTimes = runRaw();
+        }
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        if (storeTimes.empty() || !error.empty()) {
+            state.SkipWithError(error.empty() ? "the store did not open" : error.c_str());
+            return;
         }
         raw = Summarize(rawTimes);
         store = Summarize(storeTimes);
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
     }
     state.counters["raw_median_us"] = raw.median;
     state.counters["raw_p99_us"] = raw.p99;
@@ -193,15 +214,17 @@ void BM_WriteLatency(benchmark::State& state) {
     state.counters["store_p99_us"] = store.p99;
     state.counters["store_max_us"] = store.max;
     std::printf(
-        "\nWrite latency over %d writes (microseconds), folder %s\n"
+        "\nWrite latency over %d writes, %lld us apart (microseconds), folder %s\n"
         "              median      p99      max\n"
         "  raw SQLite %8.1f %8.1f %8.1f\n"
         "  store      %8.1f %8.1f %8.1f\n"
         "  ratio      %8.2f %8.2f\n\n",
-        kWrites, std::filesystem::path(folder).parent_path().c_str(), raw.median, raw.p99, raw.max,
-        store.median, store.p99, store.max, store.median / raw.median, store.p99 / raw.p99);
+        kWrites, static_cast<long long>(pace.count()), std::filesystem::path(folder).parent_path().c_str(),
+        raw.median, raw.p99, raw.max, store.median, store.p99, store.max, store.median / raw.median,
+        store.p99 / raw.p99);
 }
-BENCHMARK(BM_WriteLatency)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteLatency)->Arg(0)->Iterations(1)->Repetitions(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteLatency)->Arg(1000)->Iterations(1)->Repetitions(2)->Unit(benchmark::kMillisecond);
 
 void BM_CachedRead(benchmark::State& state) {
     Log::ToNowhere();

@@ -60,10 +60,11 @@ void StoreCheckpointer::Request() {
 }
 
 namespace {
-// A checkpoint copies the log as it was when the round began. The log starts
-// over, and stops growing, only after a round that no commit overlapped, so
-// after the first round the worker waits for the game to pause writing for
-// kQuiet before it tries again, at most kMaxWaits times per request.
+// A checkpoint copies the log as it was when the round began. The log can
+// start over, and stop growing, only once all of it has been copied, so after
+// the first round the worker waits for the game to pause writing for kQuiet,
+// copies what came meanwhile, and once nothing is left starts the log over;
+// it gives up after kMaxWaits waits and tries again at the next request.
 constexpr auto kQuiet = std::chrono::milliseconds(2);
 constexpr int kMaxWaits = 8;
 }  // namespace
@@ -86,15 +87,18 @@ void StoreCheckpointer::Run() {
         seen = requests_.load(std::memory_order_acquire);
         int logFrames = 0, copiedFrames = 0;
         bool ok = round(&logFrames, &copiedFrames);
-        bool quiet = false;
-        for (int wait = 0; ok && !(quiet && copiedFrames >= logFrames) && wait < kMaxWaits; ++wait) {
+        for (int wait = 0; ok && logFrames > 0 && wait < kMaxWaits; ++wait) {
             if (stop_.load(std::memory_order_acquire)) break;
             const uint32_t before = commits_.load(std::memory_order_relaxed);
             std::this_thread::sleep_for(kQuiet);
-            quiet = commits_.load(std::memory_order_relaxed) == before;
-            if (quiet && copiedFrames < logFrames) ok = round(&logFrames, &copiedFrames);
+            if (commits_.load(std::memory_order_relaxed) != before) continue;  // still writing
+            if (copiedFrames < logFrames) {
+                ok = round(&logFrames, &copiedFrames);  // copy what came meanwhile, then look again
+                continue;
+            }
+            StartLogOver();
+            break;
         }
-        if (ok && quiet && logFrames > 0 && copiedFrames >= logFrames) StartLogOver();
         completed_.fetch_add(1, std::memory_order_acq_rel);
     }
 }
