@@ -60,7 +60,12 @@ class Builder {
         return true;
     }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+    bool parse_error(std::size_t, const std::string& lastToken, const nlohmann::detail::exception& ex) {
+        if (!error_.empty()) return false;
+        if (ex.id == 406) {  // a number too large for a double
+            error_ = Here() + ": the number " + lastToken + " is too large";
+            return false;
+        }
         std::string what = ex.what();
         // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." loses its tag.
         if (!what.empty() && what[0] == '[') {

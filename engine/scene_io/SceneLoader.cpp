@@ -81,7 +81,7 @@ class SceneBuild {
         const Scope& scope = NewScope(Scope{"", file, "", 0});
         if (!sceneDoc_.is_object())
             return Fail(scope, "", "a scene file holds an object, got " + JsonKind(sceneDoc_));
-        if (!CheckKeys(sceneDoc_, scope, "", {"version", "objects"})) return false;
+        if (!CheckKeys(sceneDoc_, scope, "", {"version", "objects"}, "a scene file")) return false;
         if (!CheckVersion(sceneDoc_, scope, "")) return false;
         const JsonValue* objects = Member(sceneDoc_, "objects");
         if (!objects) return Fail(scope, "", "a scene file needs an \"objects\" array");
@@ -425,8 +425,7 @@ class SceneBuild {
         ++stats_.prefabInstances;
 
         const Scope& inner =
-            NewScope(Scope{scope.prefix + (id.empty() ? "#" + std::to_string(++anonymous_) : id) + "/",
-                           prefabFile, chain, scope.prefabDepth + 1});
+            NewScope(Scope{InnerPrefix(scope, path, id), prefabFile, chain, scope.prefabDepth + 1});
 
         // Changes of objects inside the prefab, by their ids there ("side", "body/door").
         std::vector<Override*> mine;
@@ -462,13 +461,15 @@ class SceneBuild {
         }
         roots.insert(roots.end(), rootOverrides.begin(), rootOverrides.end());
 
+        // The id is taken before the prefab is built: ids inside it are named after it.
+        if (!id.empty() && !DeclareId(scope.prefix + id, nullptr, scope, path)) return false;
         stack_.push_back(prefab);
         SceneObject* object = nullptr;
         const bool built = BuildNode(*root, inner, "/root", parent, depth, roots, &object);
         stack_.pop_back();
         if (made) *made = object;
         if (!built) return false;
-        if (!id.empty() && !DeclareId(scope.prefix + id, object, scope, path)) return false;
+        if (!id.empty()) ids_[scope.prefix + id].object = object;
         for (Override* o : mine)
             if (!o->used)
                 return Fail(*o->scope, o->path,
@@ -494,6 +495,15 @@ class SceneBuild {
         return true;
     }
 
+    // Ids inside an instance are named after it ("stop1/side"). A prefab whose
+    // root is an instance without an id (a variant of another prefab) shares
+    // its ids with that prefab, so "conductor/seat" reaches the base's seat.
+    std::string InnerPrefix(const Scope& scope, const std::string& path, const std::string& id) {
+        if (!id.empty()) return scope.prefix + id + "/";
+        if (path == "/root" && scope.prefabDepth > 0) return scope.prefix;
+        return scope.prefix + "#" + std::to_string(++anonymous_) + "/";
+    }
+
     static bool CheckIdPath(const std::string& key) {
         size_t start = 0;
         while (true) {
@@ -514,7 +524,7 @@ class SceneBuild {
             auto doc = std::make_unique<PrefabDoc>();
             std::string text, message;
             if (!loader_.FetchPrefab(name, text, doc->file, message))
-                return Fail(scope, path + "/prefab",
+                return Fail(scope, scope.file.empty() ? "" : path + "/prefab",
                             message.empty() ? "unknown prefab '" + name + "'" : message);
             if (doc->file.empty()) doc->file = name + ".json";
             if (!SceneJson::Parse(text, doc->file, limits_.maxFileBytes, limits_, doc->json, message))

@@ -8,25 +8,35 @@ std::vector<std::string>& AwakeProbe::Log() {
 }
 
 void AwakeProbe::Awake() {
-    Log().push_back(Object().Name() + ":Awake:" + std::to_string(value) + ":" + (other ? other->Name() : "-"));
+    Log().push_back(Object().Name() + ":Awake:" + std::to_string(value) + ":" +
+                    (other ? other->Name() : "-"));
 }
-void AwakeProbe::OnEnable() { Log().push_back(Object().Name() + ":OnEnable"); }
-void AwakeProbe::Start() { Log().push_back(Object().Name() + ":Start"); }
+void AwakeProbe::OnEnable() {
+    Log().push_back(Object().Name() + ":OnEnable");
+}
+void AwakeProbe::Start() {
+    Log().push_back(Object().Name() + ":Start");
+}
 
 void RegisterAllFieldTypes() {
     TypeRegistry& reg = TypeRegistry::Global();
     reg.Enum<Gear>("Gear", {{"Neutral", Gear::Neutral}, {"Drive", Gear::Drive}, {"Reverse", Gear::Reverse}});
-    reg.RegisterAssetKind<TestClip>("testclip", [](const AssetEntry& e, std::string& error) -> std::shared_ptr<TestClip> {
-        auto clip = std::make_shared<TestClip>();
-        auto file = e.json->find("file");
-        if (file == e.json->end() || !file->is_string()) {
-            error = "a test clip needs a file";
-            return nullptr;
-        }
-        if (!e.readFile(file->get<std::string>(), clip->bytes, error)) return nullptr;
-        return clip;
-    });
-    reg.Record<Stop>("Stop").Field("label", &Stop::label).Field("point", &Stop::point).Field("wait", &Stop::wait);
+    reg.RegisterAssetKind<TestClip>("testclip",
+                                    [](const AssetEntry& e, std::string& error) -> std::shared_ptr<TestClip> {
+                                        auto clip = std::make_shared<TestClip>();
+                                        auto file = e.json->find("file");
+                                        if (file == e.json->end() || !file->is_string()) {
+                                            error = "a test clip needs a file";
+                                            return nullptr;
+                                        }
+                                        if (!e.readFile(file->get<std::string>(), clip->bytes, error))
+                                            return nullptr;
+                                        return clip;
+                                    });
+    reg.Record<Stop>("Stop")
+        .Field("label", &Stop::label)
+        .Field("point", &Stop::point)
+        .Field("wait", &Stop::wait);
     reg.Record<Route>("Route")
         .Field("endCityName", &Route::endCityName)
         .Field("cash", &Route::cash)
@@ -63,7 +73,11 @@ void RegisterAllFieldTypes() {
         .Method("Add", &Everything::Add)
         .Method("Say", &Everything::Say)
         .Method("SetGear", &Everything::SetGear);
-    reg.Component<AwakeProbe>("AwakeProbe").Field("value", &AwakeProbe::value).Field("other", &AwakeProbe::other);
-    reg.Component<BaseThing>("BaseThing").Field("baseValue", &BaseThing::baseValue).Method("Poke", &BaseThing::Poke);
+    reg.Component<AwakeProbe>("AwakeProbe")
+        .Field("value", &AwakeProbe::value)
+        .Field("other", &AwakeProbe::other);
+    reg.Component<BaseThing>("BaseThing")
+        .Field("baseValue", &BaseThing::baseValue)
+        .Method("Poke", &BaseThing::Poke);
     reg.Component<DerivedThing>("DerivedThing").Base<BaseThing>().Field("extra", &DerivedThing::extra);
 }

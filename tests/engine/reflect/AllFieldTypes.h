@@ -33,7 +33,7 @@ struct Route {
 };
 
 class Everything : public Component {
-public:
+  public:
     bool flag = true;
     int32_t count = 3;
     float speed = 2.5f;
@@ -65,13 +65,15 @@ public:
     int Calls() const { return calls; }
     void Ping() { ++calls; }
     void Add(int n) { calls += n; }
-    void Say(std::string s, float f, bool b) { heard = s + ":" + std::to_string(f) + ":" + (b ? "yes" : "no"); }
+    void Say(std::string s, float f, bool b) {
+        heard = s + ":" + std::to_string(f) + ":" + (b ? "yes" : "no");
+    }
     void SetGear(Gear g) { gear = g; }
 };
 
 // A component whose Awake records whether its fields were already set.
 class AwakeProbe : public Component {
-public:
+  public:
     int value = 0;
     Ref<SceneObject> other;
     static std::vector<std::string>& Log();
@@ -82,12 +84,12 @@ public:
 
 // Derived class: base fields are found through it.
 class BaseThing : public Component {
-public:
+  public:
     int32_t baseValue = 11;
     void Poke() { ++baseValue; }
 };
 class DerivedThing : public BaseThing {
-public:
+  public:
     std::string extra = "x";
 };
 

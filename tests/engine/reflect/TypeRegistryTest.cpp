@@ -8,7 +8,7 @@ namespace {
 
 // Names objects by their scene path, as the automation protocol does.
 class PathResolver : public RefResolver {
-public:
+  public:
     PathResolver(Scene& scene, AssetDatabase& assets) : scene_(scene), assets_(assets) {}
     bool ReadObject(const JsonValue& j, SceneObject*& out, std::string& error) override {
         if (!j.is_string()) {
@@ -22,7 +22,7 @@ public:
     JsonValue WriteObject(const SceneObject& o) override { return scene_.PathOf(o); }
     AssetDatabase* Assets() override { return &assets_; }
 
-private:
+  private:
     Scene& scene_;
     AssetDatabase& assets_;
 };
@@ -81,7 +81,8 @@ TEST_F(RegistryTest, EveryFieldTypeHasItsTypeName) {
         EXPECT_EQ(f->TypeName(), c.type) << c.field;
     }
     EXPECT_TRUE(everything().FindField("calls")->readOnly);
-    EXPECT_EQ(everything().FindMethod("Say")->ArgTypes(), (std::vector<std::string>{"string", "float", "bool"}));
+    EXPECT_EQ(everything().FindMethod("Say")->ArgTypes(),
+              (std::vector<std::string>{"string", "float", "bool"}));
     EXPECT_EQ(everything().FindMethod("SetGear")->ArgTypes(), (std::vector<std::string>{"Gear"}));
 }
 
@@ -122,7 +123,9 @@ TEST_F(RegistryTest, DefaultsComeFromTheConstructor) {
         {"numbers", JsonValue::array()},
         {"fixed", JsonValue::array({0.5, 0.5, 0.5})},
         {"points", JsonValue::array({nullptr, nullptr, nullptr, nullptr})},
-        {"route", JsonValue{{"endCityName", "Rome"}, {"cash", 100}, {"stops", JsonValue::array()},
+        {"route", JsonValue{{"endCityName", "Rome"},
+                            {"cash", 100},
+                            {"stops", JsonValue::array()},
                             {"marks", JsonValue::array({nullptr, nullptr})}}},
         {"onDone", JsonValue::array()},
         {"calls", 0},
@@ -233,7 +236,8 @@ TEST_F(RegistryTest, BadValuesAreRefusedWithAPreciseMessageAndChangeNothing) {
         {"flag", 1, "field 'flag': expected a boolean, got a number"},
         {"count", "3", "field 'count': expected a whole number, got a string"},
         {"count", 3000000000u, "field 'count': the number 3000000000 is out of range for a 32-bit integer"},
-        {"count", -3000000000LL, "field 'count': the number -3000000000 is out of range for a 32-bit integer"},
+        {"count", -3000000000LL,
+         "field 'count': the number -3000000000 is out of range for a 32-bit integer"},
         {"count", 1.5, "field 'count': expected a whole number, got 1.5"},
         {"speed", "fast", "field 'speed': expected a number, got a string"},
         {"speed", 1e300, "field 'speed': the number 1e+300 is out of range for a float"},
@@ -253,22 +257,26 @@ TEST_F(RegistryTest, BadValuesAreRefusedWithAPreciseMessageAndChangeNothing) {
         {"points", JsonValue::array({nullptr, 7}), "field 'points'/1: expected a path"},
         {"route", JsonValue{{"cash", "lots"}}, "field 'route'/cash: expected a whole number, got a string"},
         {"route", JsonValue{{"cahs", 1}}, "field 'route'/cahs: 'cahs' is not a field of Route"},
-        {"routes", JsonValue::array({JsonValue::object(), JsonValue{{"stops", JsonValue::array({{{"wait", "x"}}})}}}),
+        {"routes",
+         JsonValue::array({JsonValue::object(), JsonValue{{"stops", JsonValue::array({{{"wait", "x"}}})}}}),
          "field 'routes'/1/stops/0/wait: expected a number, got a string"},
         {"moreRoutes", 3, "field 'moreRoutes': expected an array, got a number"},
         {"onDone", JsonValue::array({{{"target", "/O"}, {"component", "Everything"}, {"method", "Pong"}}}),
          "field 'onDone'/0/method: 'Pong' is not a method of Everything"},
         {"onDone", JsonValue::array({{{"target", "/O"}, {"component", "Nope"}, {"method", "Ping"}}}),
          "field 'onDone'/0/component: unknown component class 'Nope'"},
-        {"onDone", JsonValue::array({{{"target", "/O/Child"}, {"component", "Everything"}, {"method", "Ping"}}}),
+        {"onDone",
+         JsonValue::array({{{"target", "/O/Child"}, {"component", "Everything"}, {"method", "Ping"}}}),
          "field 'onDone'/0/target: the object 'Child' has no Everything component"},
         {"onDone",
-         JsonValue::array({{{"target", "/O"}, {"component", "Everything"}, {"method", "Add"}, {"args", {"x"}}}}),
+         JsonValue::array(
+             {{{"target", "/O"}, {"component", "Everything"}, {"method", "Add"}, {"args", {"x"}}}}),
          "field 'onDone'/0/args: argument 1 of Add: expected a whole number, got a string"},
         {"onDone", JsonValue::array({{{"target", "/O"}, {"component", "Everything"}, {"method", "Say"}}}),
          "field 'onDone'/0/args: Say takes 3 arguments, got 0"},
         {"onDone", JsonValue::array({{{"target", "/O"}, {"setActive", true}, {"method", "Ping"}}}),
-         "field 'onDone'/0/setActive: an event action either sets the active flag or calls a method, not both"},
+         "field 'onDone'/0/setActive: an event action either sets the active flag or calls a method, not "
+         "both"},
         {"onDone", JsonValue::array({{{"target", "/O"}, {"when", 1}}}),
          "field 'onDone'/0/when: 'when' is not a member of an event action (target, component, method, args, "
          "setActive)"},
@@ -307,8 +315,9 @@ TEST_F(RegistryTest, OperationsAreInvokedByNameWithCheckedArguments) {
         {"Add", JsonValue::array({1, 2}), "Add takes 1 argument, got 2"},
         {"Add", 5, "the arguments of Add must be an array"},
         {"Say", JsonValue::array({"hi", "no", true}), "argument 2 of Say: expected a number, got a string"},
-        {"SetGear", JsonValue::array({"Park"}), "argument 1 of SetGear: 'Park' is not a value of Gear (Neutral, "
-                                                "Drive, Reverse)"},
+        {"SetGear", JsonValue::array({"Park"}),
+         "argument 1 of SetGear: 'Park' is not a value of Gear (Neutral, "
+         "Drive, Reverse)"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(reg().Invoke(*e, c.method, c.args, nullptr, nullptr, &error)) << c.method;
@@ -407,10 +416,11 @@ TEST_F(RegistryTest, InstantiateRemapsReferencesInRecordsArraysAndEvents) {
 
 TEST_F(RegistryTest, AssetKindsAreListedInRegistrationOrderAndReplaceable) {
     auto before = reg().AssetKinds().size();
-    reg().RegisterAssetKind<TestClip>("testclip", [](const AssetEntry&, std::string& error) -> std::shared_ptr<TestClip> {
-        error = "replaced";
-        return nullptr;
-    });
+    reg().RegisterAssetKind<TestClip>("testclip",
+                                      [](const AssetEntry&, std::string& error) -> std::shared_ptr<TestClip> {
+                                          error = "replaced";
+                                          return nullptr;
+                                      });
     EXPECT_EQ(reg().AssetKinds().size(), before);
     const AssetKindInfo* k = reg().FindAssetKind("testclip");
     ASSERT_NE(k, nullptr);
