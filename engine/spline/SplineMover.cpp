@@ -1,0 +1,50 @@
+#include "engine/spline/SplineMover.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/spline/SplinePath.h"
+
+#include <cmath>
+
+void SplineMover::Start() {
+    if (!path) {
+        Log::Warningf("SplineMover on '{}' has no path", Object().Name());
+        return;
+    }
+    Place();
+}
+
+void SplineMover::SetDistance(float d) {
+    distance = std::isfinite(d) ? d : 0.0f;
+    finished_ = false;
+    Place();
+}
+
+void SplineMover::Update() {
+    SplinePath* p = path.Get();
+    if (!p || paused_ || finished_) return;
+    const float length = p->Length();
+    if (length <= 0.0f) return;
+    float d = distance + speed * GetTime().DeltaTime();
+    if (!std::isfinite(d)) d = 0.0f;
+    if (d >= length || d < 0.0f) {
+        if (loop) {
+            d = Math::Repeat(d, length);
+        } else {
+            d = d < 0.0f ? 0.0f : length;
+            finished_ = true;
+        }
+    }
+    distance = d;
+    Place();
+}
+
+void SplineMover::Place() {
+    SplinePath* p = path.Get();
+    if (!p) return;
+    SceneObject& o = Object();
+    o.SetPosition(p->PointAtDistance(distance));
+    if (faceAlongPath && p->Length() > 0.0f)
+        o.SetRotation(Math::LookRotation(p->DirectionAtDistance(distance)));
+}

@@ -1,0 +1,53 @@
+// SplinePath: a smooth path through control points - a Catmull-Rom curve that
+// passes through every point, open or closed into a loop. The control points
+// are `points` (in the path object's local space) or, when that list is
+// empty, the path object's children in order (so a scene can author a road
+// path as a row of marker objects). Distances along the path are measured in
+// the path object's local units.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+#include <cstdint>
+#include <vector>
+
+class SplinePath : public Component {
+  public:
+    SplinePath() = default;
+    SplinePath(const SplinePath& other);  // the copy measures itself afresh
+
+    std::vector<Vec3> points;  // local control points; empty: the children are the points
+    bool closed = false;       // the last point joins the first
+    int samplesPerSegment = 16;
+
+    int ControlPointCount() const;
+    // A control point in world space (index clamped to the points).
+    Vec3 ControlPoint(int index) const;
+    // Length of the whole curve (0 with fewer than two points).
+    float Length() const;
+    // The world point at `distance` along the curve, clamped to [0, Length()].
+    Vec3 PointAtDistance(float distance) const;
+    // The unit direction of travel there, in world space (forward when the path is a point).
+    Vec3 DirectionAtDistance(float distance) const;
+    // The world point at `fraction` (0 to 1) of the length.
+    Vec3 PointAt(float fraction) const { return PointAtDistance(fraction * Length()); }
+    // Forces the curve to be measured again (changes are also noticed by themselves).
+    void MarkDirty() { dirty_ = true; }
+
+  private:
+    void Refresh() const;
+    void CollectPoints(std::vector<Vec3>& out) const;
+    uint64_t ChildVersion() const;
+    // Local point and local direction at `distance`.
+    void Sample(float distance, Vec3& point, Vec3& direction) const;
+
+    mutable std::vector<Vec3> control_;  // local control points measured last
+    mutable std::vector<Vec3> scratch_;
+    mutable std::vector<Vec3> samples_;      // local polyline along the curve
+    mutable std::vector<float> cumulative_;  // length up to each sample
+    mutable uint64_t childVersion_ = 0;
+    mutable bool closedMeasured_ = false;
+    mutable int samplesMeasured_ = 0;
+    mutable bool dirty_ = true;
+};
