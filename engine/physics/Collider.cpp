@@ -1,0 +1,46 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsSlots.h"
+#include "engine/physics/PhysicsWorld.h"
+
+Collider::Collider(const Collider& other) : Component(other), isTrigger_(other.isTrigger_) {}
+
+Collider::~Collider() {
+    // Normally gone from the world already (disabled, then destroyed).
+    if (world_ && slot_) world_->RemoveCollider(*this);
+}
+
+void Collider::SetIsTrigger(bool isTrigger) {
+    if (isTrigger == isTrigger_) return;
+    isTrigger_ = isTrigger;
+    ShapeChanged();
+}
+
+Rigidbody* Collider::AttachedRigidbody() const {
+    return PhysicsWorld::OwnerOf(*this);
+}
+
+Collider::Bounds Collider::WorldBounds() const {
+    if (!slot_ || !slot_->built || slot_->dirty) return {};
+    return {slot_->aabb.min, slot_->aabb.max};
+}
+
+void Collider::ShapeChanged() {
+    if (world_ && slot_) world_->ColliderChanged(*this);
+}
+
+void Collider::OnEnable() {
+    world_ = &GetEngine().GetSystem<PhysicsWorld>();
+    world_->AddCollider(*this);
+}
+
+void Collider::OnDisable() {
+    if (world_) world_->RemoveCollider(*this);
+}
+
+void Collider::OnDestroy() {
+    if (!world_) return;
+    if (slot_) world_->RemoveCollider(*this);
+    world_->ColliderDestroyed(*this);
+}
