@@ -1,0 +1,219 @@
+#include "gameplay/PlayerController.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/store/SettingsStore.h"
+#include "gameplay/BusStop.h"
+#include "gameplay/PhysicsLink.h"
+#include "gameplay/ResultScreens.h"
+#include "gameplay/StoreKeys.h"
+#include "gameplay/VehicleLink.h"
+
+namespace {
+
+void SetShown(const Ref<SceneObject>& o, bool shown) {
+    if (SceneObject* object = o.Get()) object->SetActive(shown);
+}
+
+void HideChild(SceneObject& zone, int index) {
+    if (SceneObject* child = zone.GetChild(index)) child->SetActive(false);
+}
+
+}  // namespace
+
+// --- Operations -----------------------------------------------------------------
+
+void PlayerController::CutScene() {
+    VehicleLink::SetDrivingEnabled(Object(), false);
+    PhysicsLink::SetBodyKinematic(Object(), true);
+    SetShown(drivingCam, false);
+    SetShown(fadeCam, true);
+    SetShown(gamePlayCanvas, false);
+    iSCutScene = true;
+}
+
+void PlayerController::showControl() {
+    VehicleLink::ShowCamera(drivingCam.Get());
+    SetShown(fadeCam, false);
+    SetShown(gamePlayCanvas, true);
+    iSCutScene = false;
+    PhysicsLink::SetBodyKinematic(Object(), false);
+    VehicleLink::SetDrivingEnabled(Object(), true);
+    GetEngine().GetSystem<AudioSystem>().SetPaused(false);
+}
+
+void PlayerController::BusDoorOpenClose() {
+    // Every door leaf toggles: a closed door opens, an open one closes.
+    const TypeRegistry& reg = TypeRegistry::Global();
+    for (SceneObject* door : GetScene().FindAllWithTag("Door")) {
+        Component* animation = reg.FindComponentOn(*door, "PassengerAndLagguageDoorAnimation");
+        if (!animation) {
+            Log::Warningf("PlayerController: the door '{}' has no PassengerAndLagguageDoorAnimation",
+                          door->Name());
+            continue;
+        }
+        std::string error;
+        if (!reg.InvokeByName(*animation, "DoorAnimation", &error))
+            Log::Errorf("PlayerController: {}", error);
+    }
+}
+
+void PlayerController::SetFade(bool black) {
+    if (Animator* a = animFadeCam.Get()) a->SetBool("isTrue", black);
+}
+
+void PlayerController::FadeCameraOn() {
+    SetFade(true);
+}
+
+void PlayerController::FadeCameraOff() {
+    SetFade(false);
+}
+
+void PlayerController::PessengerSit() {
+    sitPessenger = true;
+}
+
+void PlayerController::LevelCompleted() {
+    if (ResultScreens* screens = FindResultScreens(gamePlayCanvus.Get()))
+        screens->showlevelComplete();
+    else
+        Log::Error("PlayerController: gamePlayCanvus has no result screens; the level cannot complete");
+}
+
+void PlayerController::StartEngine() {
+    VehicleLink::ToggleEngine(Object());
+}
+
+// --- Lifecycle ------------------------------------------------------------------
+
+void PlayerController::Start() {
+    pessengerComfort = 100.0f;
+    allPessengerList.clear();
+    GetEngine().Store().SetInt(StoreKeys::RouteSelected, 0);
+}
+
+void PlayerController::OnEnable() {
+    pessengerComfort = 100.0f;
+    pickDropCount = 0;
+    GetEngine().Store().SetInt(StoreKeys::RouteSelected, 0);
+}
+
+void PlayerController::Update() {
+    // 1. Comfort used up fails the level, on every frame while it lasts.
+    if (!(pessengerComfort > 0.0f)) {
+        if (ResultScreens* screens = FindResultScreens(gamePlayCanvus.Get()))
+            screens->showLevelFailed();
+        else
+            Log::Error("PlayerController: gamePlayCanvus has no result screens; the level cannot fail");
+    }
+    // 2. The boarding timetable, from this frame.
+    if (go) {
+        DelayedCall("FadeCameraOn", 12.0f);
+        DelayedCall("PessengerSit", 15.0f);
+        DelayedCall("FadeCameraOff", 15.0f);
+        DelayedCall("BusDoorOpenClose", 17.2f);
+        DelayedCall("showControl", 20.7f);
+        go = false;
+    }
+    // 3. The alighting timetable.
+    if (goAgain) {
+        DelayedCall("FadeCameraOn", 3.0f);
+        isPessengerDrooped = true;
+        DelayedCall("FadeCameraOff", 6.0f);
+        DelayedCall("BusDoorOpenClose", 10.2f);
+        goAgain = false;
+    }
+    // 4. Nothing gives the player driving back during a cut scene.
+    if (iSCutScene) {
+        SetShown(drivingCam, false);
+        VehicleLink::SetDrivingEnabled(Object(), false);
+    }
+}
+
+// --- Stop zones -----------------------------------------------------------------
+
+bool PlayerController::IsStanding() const {
+    return PhysicsLink::Speed(Object()) < kStandingSpeed;
+}
+
+void PlayerController::OnTriggerStay(Collider& other) {
+    StayInZone(PhysicsLink::ObjectOf(other));
+}
+
+void PlayerController::OnTriggerExit(Collider& other) {
+    LeaveZone(PhysicsLink::ObjectOf(other));
+}
+
+void PlayerController::StayInZone(SceneObject& zone) {
+    const bool departure = zone.CompareTag("Start");
+    if (!departure && !zone.CompareTag("Finish")) return;
+    if (pickDropCount != 0 || !IsStanding()) return;
+    BusStop* stop = zone.GetComponent<BusStop>();
+    if (departure)
+        StandInDeparture(zone, stop);
+    else
+        StandInDestination(zone, stop);
+}
+
+void PlayerController::StandInDeparture(SceneObject& zone, BusStop* stop) {
+    SettingsStore& store = GetEngine().Store();
+    // 1. The route list refreshes its rows.
+    store.SetInt(StoreKeys::HitTrigger, 1);
+    // 2.
+    if (!store.HasKey(StoreKeys::RouteSelected)) {
+        store.SetInt(StoreKeys::RouteSelected, 0);
+        return;
+    }
+    const int32_t routeSelected = store.GetInt(StoreKeys::RouteSelected);
+    // 3. No route yet: the route list opens.
+    if (routeSelected == 0) {
+        if (ResultScreens* screens = FindResultScreens(gamePlayCanvus.Get()))
+            screens->ShowRouteSelection();
+        else
+            Log::Error("PlayerController: gamePlayCanvus has no result screens; no route list");
+        SetShown(gamePlayCanvas, false);
+        return;
+    }
+    // 4. Boarding has begun already.
+    if (routeSelected != 1) return;
+    // 5. Boarding begins.
+    if (!stop) Log::Errorf("PlayerController: the departure zone '{}' has no BusStop", zone.Name());
+    HideChild(zone, 1);
+    if (stop) {
+        stop->isPlayer = true;
+        stop->isInvokeSit = true;
+    }
+    CutScene();
+    BusDoorOpenClose();
+    if (stop) stop->ActivePlayers(wayPointsList, SeatPositsion);
+    go = true;
+    store.SetInt(StoreKeys::RouteSelected, 2);
+    pickDropCount += 1;
+}
+
+void PlayerController::StandInDestination(SceneObject& zone, BusStop* stop) {
+    if (!stop) Log::Errorf("PlayerController: the destination zone '{}' has no BusStop", zone.Name());
+    if (stop) stop->isInvokeSit = false;
+    sitPessenger = false;
+    HideChild(zone, 0);
+    CutScene();
+    BusDoorOpenClose();
+    if (stop) stop->DropPessenger(allPessengerList);
+    goAgain = true;
+    pickDropCount += 1;
+    DelayedCall("LevelCompleted", 2.0f);
+    allPessengerList.clear();
+}
+
+void PlayerController::LeaveZone(SceneObject& zone) {
+    const bool departure = zone.CompareTag("Start");
+    if (!departure && !zone.CompareTag("Finish")) return;
+    BusStop* stop = zone.GetComponent<BusStop>();
+    if (!stop || !stop->isPick || pickDropCount == 0) return;
+    pickDropCount = 0;
+    if (departure) stop->isPick = false;
+}
