@@ -1,0 +1,48 @@
+#include "engine/packages/vehicle/VehicleInputButton.h"
+
+#include <algorithm>
+
+namespace {
+std::vector<VehicleInputButton*>& Registry() {
+    static std::vector<VehicleInputButton*> buttons;
+    return buttons;
+}
+}  // namespace
+
+const std::vector<VehicleInputButton*>& VehicleInputButton::All() {
+    return Registry();
+}
+
+void VehicleInputButton::SetHeld(bool held) {
+    held_ = held;
+    heldByPointer_ = false;
+}
+
+void VehicleInputButton::Awake() {
+    if (registered_) return;
+    Registry().push_back(this);
+    registered_ = true;
+}
+
+void VehicleInputButton::OnPointerDown(const PointerEventData&) {
+    held_ = true;
+    heldByPointer_ = true;
+}
+
+void VehicleInputButton::OnPointerUp(const PointerEventData&) {
+    held_ = false;
+    heldByPointer_ = false;
+}
+
+void VehicleInputButton::OnDisable() {
+    if (heldByPointer_) {
+        held_ = false;
+        heldByPointer_ = false;
+    }
+}
+
+void VehicleInputButton::OnDestroy() {
+    if (!registered_) return;
+    std::erase(Registry(), this);
+    registered_ = false;
+}

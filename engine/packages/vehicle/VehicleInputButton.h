@@ -1,0 +1,48 @@
+// VehicleInputButton: an on-screen driving control (accelerator, brake,
+// steering left or right, handbrake) that is held while it is touched.
+//
+// It is a UI pointer handler: pointer down holds it, pointer up releases it.
+// Code can hold and release it too (SetHeld), exactly as a touch would; the
+// game holds the handbrake button this way. A hold made by a touch ends when
+// the button is hidden or disabled (its pointer up could never arrive); a hold
+// set by code stays until code releases it.
+//
+// A button acts on `vehicle`, or, when that is empty, on the bus being driven.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+#include <vector>
+
+class VehicleController;
+
+enum class VehicleButtonInput { Throttle, Brake, SteerLeft, SteerRight, Handbrake };
+
+class VehicleInputButton : public Component {
+  public:
+    VehicleButtonInput input = VehicleButtonInput::Throttle;
+    Ref<VehicleController> vehicle;
+
+    VehicleInputButton() = default;
+    // A copy carries the settings; it starts released and joins the list when it wakes.
+    VehicleInputButton(const VehicleInputButton& other)
+        : Component(other), input(other.input), vehicle(other.vehicle) {}
+
+    bool IsHeld() const { return held_; }
+    void SetHeld(bool held);
+
+    // Every button that exists (awoken and not destroyed), in the order they woke.
+    static const std::vector<VehicleInputButton*>& All();
+
+    void Awake() override;
+    void OnPointerDown(const PointerEventData& event) override;
+    void OnPointerUp(const PointerEventData& event) override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+  private:
+    bool held_ = false;
+    bool heldByPointer_ = false;
+    bool registered_ = false;
+};

@@ -1,0 +1,130 @@
+#include "engine/packages/vehicle/WheelRaycaster.h"
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <BulletCollision/BroadphaseCollision/btBroadphaseInterface.h>
+#include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+btVector3 Bt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+
+// Where a ray first enters a box of half extents `half` placed at `pose`:
+// the fraction along from..to, and the face normal (world). False when it
+// misses, or starts inside the box.
+bool RayBox(const btTransform& pose, const btVector3& half, const btVector3& from, const btVector3& to,
+            btScalar& fraction, btVector3& normal) {
+    const btTransform inv = pose.inverse();
+    const btVector3 o = inv(from);
+    const btVector3 d = inv.getBasis() * (to - from);
+    btScalar enter = -std::numeric_limits<btScalar>::max();
+    btScalar exit = std::numeric_limits<btScalar>::max();
+    int axis = -1;
+    btScalar side = 0;
+    for (int a = 0; a < 3; ++a) {
+        if (std::fabs(d[a]) < btScalar(1e-12)) {
+            if (o[a] < -half[a] || o[a] > half[a]) return false;
+            continue;
+        }
+        btScalar t1 = (-half[a] - o[a]) / d[a];
+        btScalar t2 = (half[a] - o[a]) / d[a];
+        btScalar s = -1;
+        if (t1 > t2) {
+            std::swap(t1, t2);
+            s = 1;
+        }
+        if (t1 > enter) {
+            enter = t1;
+            axis = a;
+            side = s;
+        }
+        if (t2 < exit) exit = t2;
+    }
+    if (axis < 0 || enter > exit || enter < 0 || enter > 1) return false;
+    btVector3 n(0, 0, 0);
+    n[axis] = side;
+    normal = pose.getBasis() * n;
+    fraction = enter;
+    return true;
+}
+
+struct Candidates : btBroadphaseRayCallback {
+    const btCollisionObject* ignore = nullptr;
+    btVector3 from, to;
+    btScalar best = 1;
+    btVector3 normal{0, 1, 0};
+    bool found = false;
+
+    static constexpr int kSkipGroups =
+        PhysicsWorld::kGroupTrigger | PhysicsWorld::kGroupMover | PhysicsWorld::kGroupEmpty;
+
+    void Test(const btTransform& pose, const btCollisionShape* shape) {
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const auto* box = static_cast<const btBoxShape*>(shape);
+            btScalar f = 0;
+            btVector3 n;
+            if (RayBox(pose, box->getHalfExtentsWithMargin(), from, to, f, n) && f < best) {
+                best = f;
+                normal = n;
+                found = true;
+            }
+        } else if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                Test(pose * compound->getChildTransform(i), compound->getChildShape(i));
+        }
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (proxy->m_collisionFilterGroup & kSkipGroups) return true;
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!object || object == ignore || !object->getCollisionShape()) return true;
+        if (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return true;
+        Test(object->getWorldTransform(), object->getCollisionShape());
+        return true;
+    }
+};
+
+}  // namespace
+
+bool WheelRaycaster::Cast(PhysicsWorld& world, const Rigidbody* ignore, const Vec3& origin,
+                          const Vec3& direction, float maxDistance, WheelHit& hit) {
+    const float length = glm::length(direction);
+    if (!(length > 1e-9f) || !(maxDistance > 0.0f) || !std::isfinite(length) || !std::isfinite(maxDistance))
+        return false;
+    btDiscreteDynamicsWorld* bullet = world.BulletWorld();
+    if (!bullet || !bullet->getBroadphase()) return false;
+    const Vec3 dir = direction / length;
+
+    Candidates c;
+    c.ignore = ignore ? ignore->BulletBody() : nullptr;
+    c.from = Bt(origin);
+    c.to = Bt(origin + dir * maxDistance);
+    const btVector3 ray = c.to - c.from;
+    for (int a = 0; a < 3; ++a)
+        c.m_rayDirectionInverse[a] = ray[a] == btScalar(0) ? btScalar(1e30) : 1 / ray[a];
+    c.m_signs[0] = c.m_rayDirectionInverse[0] < 0;
+    c.m_signs[1] = c.m_rayDirectionInverse[1] < 0;
+    c.m_signs[2] = c.m_rayDirectionInverse[2] < 0;
+    c.m_lambda_max = 1;
+    bullet->getBroadphase()->rayTest(c.from, c.to, c);
+    if (!c.found) return false;
+    hit.distance = static_cast<float>(c.best) * maxDistance;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = Math::Normalize(FromBt(c.normal));
+    return true;
+}
