@@ -68,9 +68,9 @@ Vec3 RectTransform::WorldPosition() const {
 
 std::array<Vec3, 4> RectTransform::GetWorldCorners() const {
     const Rect r = Sync();
-    const SceneObject& o = Object();
-    return {o.TransformPoint({r.xMin(), r.yMin(), 0.0f}), o.TransformPoint({r.xMin(), r.yMax(), 0.0f}),
-            o.TransformPoint({r.xMax(), r.yMax(), 0.0f}), o.TransformPoint({r.xMax(), r.yMin(), 0.0f})};
+    const Mat4 m = Object().LocalToWorldMatrix();
+    auto at = [&](float x, float y) { return Vec3(m * Vec4(x, y, 0.0f, 1.0f)); };
+    return {at(r.xMin(), r.yMin()), at(r.xMin(), r.yMax()), at(r.xMax(), r.yMax()), at(r.xMax(), r.yMin())};
 }
 
 Rect RectTransform::ScreenRect() const {
@@ -83,28 +83,55 @@ Rect RectTransform::ScreenRect() const {
     return Rect::MinMax(lo, hi);
 }
 
-bool RectTransform::ScreenPointToLocalPoint(Vec2 screenPoint, Vec2& localPoint) const {
+Mat4 RectTransform::LocalMatrix(const SceneObject& o) {
+    Mat4 m = glm::mat4_cast(o.LocalRotation());
+    const Vec3 s = o.LocalScale();
+    m[0] *= s.x;
+    m[1] *= s.y;
+    m[2] *= s.z;
+    m[3] = Vec4(o.LocalPosition(), 1.0f);
+    return m;
+}
+
+bool RectTransform::ScreenToLocal(const Mat4& localToWorld, Vec2 screenPoint, Vec2& localPoint) {
     if (!std::isfinite(screenPoint.x) || !std::isfinite(screenPoint.y)) return false;
-    Sync();
-    const SceneObject& o = Object();
-    // A ray into the screen through the point meets the rectangle's plane.
-    const Vec3 origin{screenPoint.x, screenPoint.y, 0.0f};
-    const Vec3 direction{0.0f, 0.0f, 1.0f};
-    const Vec3 normal = o.Rotation() * Vec3{0.0f, 0.0f, 1.0f};
-    const float facing = glm::dot(direction, normal);
-    if (std::fabs(facing) < 1e-6f) return false;  // edge-on
-    const Vec3 scale = o.LossyScale();
-    if (std::fabs(scale.x) < 1e-12f || std::fabs(scale.y) < 1e-12f) return false;  // squashed flat
-    const float t = glm::dot(o.Position() - origin, normal) / facing;
-    const Vec3 local = o.InverseTransformPoint(origin + direction * t);
+    const Mat4& a = localToWorld;
+    if (a[0].y == 0.0f && a[0].z == 0.0f && a[1].x == 0.0f && a[1].z == 0.0f) {
+        // Not turned (the usual case): a scale and an offset on each axis.
+        if (!(std::fabs(a[0].x) > 1e-12f) || !(std::fabs(a[1].y) > 1e-12f)) return false;  // squashed flat
+        const Vec2 local{(screenPoint.x - a[3].x) / a[0].x, (screenPoint.y - a[3].y) / a[1].y};
+        if (!std::isfinite(local.x) || !std::isfinite(local.y)) return false;
+        localPoint = local;
+        return true;
+    }
+    // Only the rectangle's plane matters: give it a unit normal as its third
+    // axis, so that a flat Z scale does not make the matrix singular.
+    Mat4 m = localToWorld;
+    const Vec3 normal = glm::cross(Vec3(m[0]), Vec3(m[1]));
+    const float area = glm::length(normal);
+    if (!(area > 1e-12f) || !std::isfinite(area)) return false;  // squashed flat
+    m[2] = Vec4(normal / area, 0.0f);
+    const Mat4 inv = glm::inverse(m);
+    // A ray into the screen through the point, in local space, meets z = 0.
+    const Vec4 origin = inv * Vec4(screenPoint.x, screenPoint.y, 0.0f, 1.0f);
+    const Vec4 direction = inv * Vec4(0.0f, 0.0f, 1.0f, 0.0f);
+    if (!(std::fabs(direction.z) > 1e-6f * glm::length(Vec3(direction)))) return false;  // edge-on
+    const float t = -origin.z / direction.z;
+    const Vec2 local{origin.x + direction.x * t, origin.y + direction.y * t};
     if (!std::isfinite(local.x) || !std::isfinite(local.y)) return false;
-    localPoint = {local.x, local.y};
+    localPoint = local;
     return true;
 }
 
+bool RectTransform::ScreenPointToLocalPoint(Vec2 screenPoint, Vec2& localPoint) const {
+    Sync();
+    return ScreenToLocal(Object().LocalToWorldMatrix(), screenPoint, localPoint);
+}
+
 bool RectTransform::ContainsScreenPoint(Vec2 screenPoint) const {
+    const Rect& r = Sync();
     Vec2 local;
-    return ScreenPointToLocalPoint(screenPoint, local) && Sync().Contains(local);
+    return ScreenToLocal(Object().LocalToWorldMatrix(), screenPoint, local) && r.Contains(local);
 }
 
 Rect RectTransform::ParentRect() const {
@@ -114,33 +141,43 @@ Rect RectTransform::ParentRect() const {
 }
 
 const Rect& RectTransform::Sync() const {
+    if (const Canvas* canvas = Object().GetComponent<Canvas>(); canvas && canvas->IsRoot())
+        return SyncRootCanvas(*canvas);
+    return SyncWith(ParentRect());
+}
+
+// The root of a screen-space canvas covers the screen, scaled.
+const Rect& RectTransform::SyncRootCanvas(const Canvas& canvas) const {
+    SceneObject& o = Object();
+    const Vec2 screen = canvas.ScreenSize();
+    const float s = canvas.ScaleFactor();
+    const Vec2 size = screen / s;
+    rect_ = Rect(-0.5f * size.x, -0.5f * size.y, size.x, size.y);
+    const Vec3 centre{screen.x * 0.5f, screen.y * 0.5f, 0.0f};
+    const SceneObject* parent = o.Parent();
+    if (!parent) {
+        if (o.LocalPosition() != centre) o.SetLocalPosition(centre);
+    } else if (o.Position() != centre) {
+        o.SetPosition(centre);
+    }
+    Vec3 scale{s, s, s};
+    if (parent) {
+        const Vec3 ps = parent->LossyScale();
+        auto d = [](float a, float b) { return std::fabs(b) < 1e-12f ? a : a / b; };
+        scale = {d(s, ps.x), d(s, ps.y), d(s, ps.z)};
+    }
+    if (o.LocalScale() != scale) o.SetLocalScale(scale);
+    // The canvas drives its own rectangle; its fields are not used.
+    anchoredPosition_ = Vec2{o.LocalPosition()};
+    syncedLocal_ = anchoredPosition_;
+    synced_ = true;
+    fieldsChanged_ = false;
+    return rect_;
+}
+
+const Rect& RectTransform::SyncWith(const Rect& parent) const {
     SceneObject& o = Object();
     const Vec3 local = o.LocalPosition();
-
-    // The root of a screen-space canvas covers the screen, scaled.
-    if (const Canvas* canvas = o.GetComponent<Canvas>(); canvas && canvas->IsRoot()) {
-        const Vec2 screen = canvas->ScreenSize();
-        const float s = canvas->ScaleFactor();
-        const Vec2 size = screen / s;
-        rect_ = Rect(-0.5f * size.x, -0.5f * size.y, size.x, size.y);
-        const Vec3 centre{screen.x * 0.5f, screen.y * 0.5f, 0.0f};
-        if (o.Position() != centre) o.SetPosition(centre);
-        Vec3 scale{s, s, s};
-        if (const SceneObject* parent = o.Parent()) {
-            const Vec3 ps = parent->LossyScale();
-            auto d = [](float a, float b) { return std::fabs(b) < 1e-12f ? a : a / b; };
-            scale = {d(s, ps.x), d(s, ps.y), d(s, ps.z)};
-        }
-        if (o.LocalScale() != scale) o.SetLocalScale(scale);
-        // The canvas drives its own rectangle; its fields are not used.
-        anchoredPosition_ = Vec2{o.LocalPosition()};
-        syncedLocal_ = anchoredPosition_;
-        synced_ = true;
-        fieldsChanged_ = false;
-        return rect_;
-    }
-
-    const Rect parent = ParentRect();
     const Vec2 lo = parent.Min() + anchorMin_ * parent.Size();
     const Vec2 hi = parent.Min() + anchorMax_ * parent.Size();
     const Vec2 reference = lo + (hi - lo) * pivot_;

@@ -30,6 +30,8 @@
 
 #include <array>
 
+class Canvas;
+
 class RectTransform : public Component {
   public:
     static RectTransform* Of(const SceneObject& object);
@@ -74,8 +76,18 @@ class RectTransform : public Component {
     // Brings the object's transform and the rectangle into step (parents first).
     void Layout() const { Sync(); }
 
+    // The hit test's conversion: a screen point onto the z = 0 plane of a
+    // local space given by its local-to-world matrix.
+    static bool ScreenToLocal(const Mat4& localToWorld, Vec2 screenPoint, Vec2& localPoint);
+    // The object's own translation, rotation and scale as a matrix.
+    static Mat4 LocalMatrix(const SceneObject& object);
+
   private:
+    friend class UISystem;
     const Rect& Sync() const;
+    // Layout when the parent's rectangle is known (top-down passes).
+    const Rect& SyncWith(const Rect& parentRect) const;
+    const Rect& SyncRootCanvas(const Canvas& canvas) const;
     Rect ParentRect() const;
     template <class F>
     void Change(F&& change);

@@ -4,11 +4,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
 #include <fmt/format.h>
@@ -53,23 +58,68 @@ const std::vector<const Canvas*>& UISystem::CanvasesTopmostFirst() {
 
 // ---- hit search ---------------------------------------------------------------
 
-SceneObject* UISystem::TopmostIn(SceneObject& object, Vec2 point) {
+UISystem::Parts UISystem::PartsOf(const SceneObject& object, const Canvas* root) {
+    Parts parts;
+    for (const auto& c : object.Components()) {
+        const Component* comp = c.get();
+        if (comp->IsDestroying()) continue;
+        // Exact types first: a failed dynamic_cast is the slow part of a hit search.
+        const std::type_info& type = typeid(*comp);
+        const Graphic* g = nullptr;
+        if (type == typeid(RectTransform)) {
+            if (!parts.rect) parts.rect = static_cast<const RectTransform*>(comp);
+        } else if (type == typeid(Image)) {
+            g = static_cast<const Image*>(comp);
+        } else if (type == typeid(Text)) {
+            g = static_cast<const Text*>(comp);
+        } else if (type == typeid(RichText)) {
+            g = static_cast<const RichText*>(comp);
+        } else if (type == typeid(Canvas)) {
+            if (comp != root && !comp->Enabled()) parts.hidden = true;
+        } else if (type != typeid(Button) && type != typeid(Slider) && type != typeid(Scrollbar) &&
+                   type != typeid(InputField)) {
+            g = dynamic_cast<const Graphic*>(comp);  // a graphic of another kind
+        }
+        if (g && g->raycastTarget && g->IsActiveAndEnabled()) parts.raycastTarget = true;
+    }
+    return parts;
+}
+
+Mat4 UISystem::ParentMatrix(const SceneObject& canvasObject) {
+    const SceneObject* parent = canvasObject.Parent();
+    return parent ? parent->LocalToWorldMatrix() : Mat4(1.0f);
+}
+
+Rect UISystem::LayOut(const SceneObject& object, const Parts& parts, const Rect& parentRect,
+                      const Canvas* root) {
+    if (!parts.rect) return Rect{};  // children of a plain object lay out in a zero rectangle
+    if (root && &root->Object() == &object) return parts.rect->SyncRootCanvas(*root);
+    return parts.rect->SyncWith(parentRect);
+}
+
+SceneObject* UISystem::TopmostIn(SceneObject& object, Vec2 point, const Mat4& parentWorld,
+                                 const Rect& parentRect, const Canvas* root) {
     if (!object.ActiveInHierarchy() || object.IsDestroying()) return nullptr;
-    if (const Canvas* nested = object.GetComponent<Canvas>(); nested && !nested->Enabled()) return nullptr;
+    const Parts parts = PartsOf(object, root);
+    if (parts.hidden) return nullptr;
+    const Rect rect = LayOut(object, parts, parentRect, root);
+    const Mat4 world = parentWorld * RectTransform::LocalMatrix(object);
     const auto& children = object.Children();
     for (size_t i = children.size(); i-- > 0;)
-        if (SceneObject* hit = TopmostIn(*children[i], point)) return hit;
-    for (const auto& c : object.Components())
-        if (const auto* g = dynamic_cast<const Graphic*>(c.get());
-            g && !g->IsDestroying() && g->HitsScreenPoint(point))
-            return &object;
+        if (SceneObject* hit = TopmostIn(*children[i], point, world, rect, nullptr)) return hit;
+    Vec2 local;
+    if (parts.raycastTarget && parts.rect && RectTransform::ScreenToLocal(world, point, local) &&
+        rect.Contains(local))
+        return &object;
     return nullptr;
 }
 
 SceneObject* UISystem::ElementAt(Vec2 screenPixels) {
     if (!std::isfinite(screenPixels.x) || !std::isfinite(screenPixels.y)) return nullptr;
-    for (const Canvas* canvas : CanvasesTopmostFirst())
-        if (SceneObject* hit = TopmostIn(canvas->Object(), screenPixels)) return hit;
+    for (const Canvas* canvas : CanvasesTopmostFirst()) {
+        SceneObject& root = canvas->Object();
+        if (SceneObject* hit = TopmostIn(root, screenPixels, ParentMatrix(root), Rect{}, canvas)) return hit;
+    }
     return nullptr;
 }
 
@@ -290,10 +340,6 @@ void UISystem::OnInput() {
     }
 }
 
-void UISystem::OnRender() {
-    LayoutAll();
-}
-
 void UISystem::OnSceneUnloading(Scene&) {
     for (PointerState& s : pointers_) {
         s.down = false;
@@ -394,32 +440,44 @@ std::optional<std::string> UISystem::GetText(const SceneObject& object) {
 
 // ---- layout and drawing -------------------------------------------------------
 
-void UISystem::LayoutTree(SceneObject& object) {
+void UISystem::LayoutTree(SceneObject& object, const Rect& parentRect, const Canvas* root) {
     if (!object.ActiveInHierarchy()) return;
-    if (const RectTransform* rt = RectTransform::Of(object)) rt->Layout();
+    const Rect rect = LayOut(object, PartsOf(object, root), parentRect, root);
     const auto& children = object.Children();
-    for (size_t i = 0; i < children.size(); ++i) LayoutTree(*children[i]);
+    for (size_t i = 0; i < children.size(); ++i) LayoutTree(*children[i], rect, nullptr);
 }
 
 void UISystem::LayoutAll() {
-    for (const Canvas* c : CanvasesTopmostFirst()) LayoutTree(c->Object());
+    for (const Canvas* c : CanvasesTopmostFirst()) LayoutTree(c->Object(), Rect{}, c);
 }
 
-void UISystem::DrawTree(SceneObject& object, int sortingOrder, std::vector<UiDrawItem>& out) {
+void UISystem::DrawTree(SceneObject& object, const Mat4& parentWorld, const Rect& parentRect,
+                        const Canvas* root, std::vector<UiDrawItem>& out) {
     if (!object.ActiveInHierarchy() || object.IsDestroying()) return;
-    if (const Canvas* nested = object.GetComponent<Canvas>(); nested && !nested->Enabled()) return;
-    for (const auto& c : object.Components())
-        if (const auto* g = dynamic_cast<const Graphic*>(c.get());
-            g && !g->IsDestroying() && g->IsActiveAndEnabled())
-            if (const RectTransform* rt = g->GetRectTransform())
-                out.push_back(UiDrawItem{g, rt->GetWorldCorners(), sortingOrder});
+    const Parts parts = PartsOf(object, root);
+    if (parts.hidden) return;
+    const Rect rect = LayOut(object, parts, parentRect, root);
+    const Mat4 world = parentWorld * RectTransform::LocalMatrix(object);
+    if (parts.rect) {
+        auto at = [&](float x, float y) { return Vec3(world * Vec4(x, y, 0.0f, 1.0f)); };
+        const std::array<Vec3, 4> corners{at(rect.xMin(), rect.yMin()), at(rect.xMin(), rect.yMax()),
+                                          at(rect.xMax(), rect.yMax()), at(rect.xMax(), rect.yMin())};
+        for (const auto& c : object.Components())
+            if (const auto* g = dynamic_cast<const Graphic*>(c.get());
+                g && !g->IsDestroying() && g->IsActiveAndEnabled())
+                out.push_back(UiDrawItem{g, corners, 0});
+    }
     const auto& children = object.Children();
-    for (size_t i = 0; i < children.size(); ++i) DrawTree(*children[i], sortingOrder, out);
+    for (size_t i = 0; i < children.size(); ++i) DrawTree(*children[i], world, rect, nullptr, out);
 }
 
 void UISystem::CollectDrawList(std::vector<UiDrawItem>& out) {
     out.clear();
     const std::vector<const Canvas*>& canvases = CanvasesTopmostFirst();
-    for (size_t i = canvases.size(); i-- > 0;)
-        DrawTree(canvases[i]->Object(), canvases[i]->sortingOrder, out);
+    for (size_t i = canvases.size(); i-- > 0;) {
+        SceneObject& root = canvases[i]->Object();
+        const size_t first = out.size();
+        DrawTree(root, ParentMatrix(root), Rect{}, canvases[i], out);
+        for (size_t k = first; k < out.size(); ++k) out[k].canvasSortingOrder = canvases[i]->sortingOrder;
+    }
 }

@@ -41,6 +41,7 @@ class Canvas;
 class Component;
 class Graphic;
 class InputField;
+class RectTransform;
 class SceneObject;
 
 // One graphic to draw, in drawing order (front end).
@@ -60,7 +61,6 @@ class UISystem final : public EngineSystem {
 
     int Order() const override { return kOrder; }
     void OnInput() override;
-    void OnRender() override;
     void OnSceneUnloading(Scene& scene) override;
 
     // --- Canvases (Canvas registers itself while it is enabled) -------------
@@ -137,9 +137,23 @@ class UISystem final : public EngineSystem {
     void Route(const PointerInput& event);
     void Release(PointerState& s, Vec2 position);
     void Deliver(SceneObject& target, Delivery kind, const PointerEventData& data);
-    SceneObject* TopmostIn(SceneObject& object, Vec2 point);
-    void LayoutTree(SceneObject& object);
-    void DrawTree(SceneObject& object, int sortingOrder, std::vector<UiDrawItem>& out);
+    // What one object of a canvas tree is to the UI.
+    struct Parts {
+        const RectTransform* rect = nullptr;
+        bool raycastTarget = false;  // carries a shown graphic that takes the pointer
+        bool hidden = false;         // a nested canvas that is disabled hides its part
+    };
+    static Parts PartsOf(const SceneObject& object, const Canvas* root);
+    // The top-down passes over a canvas tree: each object is laid out once,
+    // with its parent's rectangle and local-to-world matrix at hand.
+    static Mat4 ParentMatrix(const SceneObject& canvasObject);
+    static Rect LayOut(const SceneObject& object, const Parts& parts, const Rect& parentRect,
+                       const Canvas* root);
+    SceneObject* TopmostIn(SceneObject& object, Vec2 point, const Mat4& parentWorld, const Rect& parentRect,
+                           const Canvas* root);
+    void LayoutTree(SceneObject& object, const Rect& parentRect, const Canvas* root);
+    void DrawTree(SceneObject& object, const Mat4& parentWorld, const Rect& parentRect, const Canvas* root,
+                  std::vector<UiDrawItem>& out);
     static bool TakesPointer(const SceneObject& object);
     static bool OnlySwitchedOffControls(const SceneObject& object);
 
