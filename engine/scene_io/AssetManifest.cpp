@@ -43,15 +43,14 @@ struct AssetManifest::Data {
 
 AssetManifest::AssetManifest() : data_(std::make_shared<Data>()) {}
 
-bool AssetManifest::LoadFolder(const std::filesystem::path& assetsFolder, std::string& error,
-                               SceneLimits limits) {
+bool AssetManifest::LoadFolder(const std::filesystem::path& assetsFolder, std::string& error, SceneLimits limits) {
     std::filesystem::path full;
     std::string text;
-    if (!AssetPath::Resolve(assetsFolder, kManifestFile, full, error) ||
-        !AssetPath::ReadFile(full, limits.maxManifestBytes, text, error)) {
+    if (!AssetPath::Resolve(assetsFolder, kManifestFile, full, error)) {
         error = std::string(kManifestFile) + ": " + error;
         return false;
     }
+    if (!AssetPath::ReadFile(full, limits.maxManifestBytes, text, error)) return false;
     return LoadText(text, assetsFolder, error, limits);
 }
 
@@ -197,8 +196,8 @@ bool ReadSize(const JsonValue& j, const char* key, int& out, std::string& error)
         error = Nest(key, inner);
         return false;
     }
-    if (out < 1 || out > 16384) {
-        error = Nest(key, "a texture is 1 to 16384 pixels wide and high, got " + it->dump());
+    if (out < 1 || out > 8192) {
+        error = Nest(key, "a texture is 1 to 8192 pixels wide and high, got " + it->dump());
         return false;
     }
     return true;
