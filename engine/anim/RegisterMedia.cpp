@@ -134,8 +134,7 @@ void RegisterMediaTypes(TypeRegistry& reg) {
     reg.Component<SplinePath>("SplinePath")
         .Field("points", &SplinePath::points)
         .Field("closed", &SplinePath::closed)
-        .Field("samplesPerSegment", &SplinePath::samplesPerSegment)
-        .ReadOnly("length", &SplinePath::Length);
+        .Field("samplesPerSegment", &SplinePath::samplesPerSegment);
 
     reg.Component<SplineMover>("SplineMover")
         .Field("path", &SplineMover::path)

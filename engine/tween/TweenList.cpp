@@ -7,17 +7,31 @@
 #include <cmath>
 
 TweenList::Record& TweenList::Add(Kind kind) {
-    Record& r = records_.emplace_back();
+    // While tweens are being stepped (or their callbacks run), new ones wait in
+    // pending_, so that the records being stepped never move.
+    Record& r = depth_ > 0 ? pending_.emplace_back() : records_.emplace_back();
     r.id = nextId_++;
     r.kind = kind;
     return r;
 }
 
+namespace {
+template <class List>
+TweenList::Record* LocateIn(List& list, uint64_t id) {
+    auto it = std::lower_bound(list.begin(), list.end(), id,
+                               [](const TweenList::Record& r, uint64_t wanted) { return r.id < wanted; });
+    return it != list.end() && it->id == id ? &*it : nullptr;
+}
+}  // namespace
+
+TweenList::Record* TweenList::Locate(uint64_t id) {
+    if (Record* r = LocateIn(records_, id)) return r;
+    return LocateIn(pending_, id);
+}
+
 TweenList::Record* TweenList::Find(uint64_t id) {
-    auto it = std::lower_bound(records_.begin(), records_.end(), id,
-                               [](const Record& r, uint64_t wanted) { return r.id < wanted; });
-    if (it == records_.end() || it->id != id || it->killed) return nullptr;
-    return &*it;
+    Record* r = Locate(id);
+    return r && !r->killed ? r : nullptr;
 }
 
 const TweenList::Record* TweenList::Find(uint64_t id) const {
@@ -84,25 +98,22 @@ void TweenList::Apply(Record& r, float e) {
     }
 }
 
-void TweenList::Finish(size_t index) {
-    Record& r = records_[index];
-    // A yoyo with an even number of passes ends where it began.
-    const bool endsAtStart = r.loopType == LoopType::Yoyo && r.loops > 0 && r.loops % 2 == 0;
+void TweenList::Finish(Record& r) {
     if (!r.started && !Begin(r)) {
         r.killed = true;
         return;
     }
+    // A yoyo with an even number of passes ends where it began.
+    const bool endsAtStart = r.loopType == LoopType::Yoyo && r.loops > 0 && r.loops % 2 == 0;
     Apply(r, endsAtStart ? 0.0f : 1.0f);
     r.complete = true;
     if (r.loops > 0) r.elapsed = static_cast<double>(r.duration) * r.loops;
     if (r.autoKill) r.killed = true;
     if (!r.onComplete) return;
     if (r.callbackHasOwner && !r.callbackOwner.Get()) return;
-    // The callback may add tweens, which moves the records: call a local copy.
+    // Call a copy: the callback may change this tween's own callback.
     std::function<void()> callback = r.autoKill ? std::move(r.onComplete) : r.onComplete;
-    ++depth_;
     callback();
-    --depth_;
 }
 
 void TweenList::Advance(float dt) {
@@ -128,31 +139,34 @@ void TweenList::Advance(float dt) {
             r.killed = true;
             continue;
         }
-        r.elapsed += step;
-        if (r.duration <= 0.0f) {
-            if (r.loops < 0) {
-                Apply(r, 1.0f);  // an endless tween of no length holds its end
+        Record& s = r;
+        s.elapsed += step;
+        if (s.duration <= 0.0f) {
+            if (s.loops < 0) {
+                Apply(s, 1.0f);  // an endless tween of no length holds its end
                 continue;
             }
-            Finish(i);
+            Finish(s);
             continue;
         }
-        const double pass = r.elapsed / r.duration;
-        if (r.loops > 0 && pass >= r.loops) {
-            Finish(i);
+        const double pass = s.elapsed / s.duration;
+        if (s.loops > 0 && pass >= s.loops) {
+            Finish(s);
             continue;
         }
         const double loopIndex = std::floor(pass);
         float t = static_cast<float>(pass - loopIndex);
-        if (r.loopType == LoopType::Yoyo && std::fmod(loopIndex, 2.0) >= 1.0) t = 1.0f - t;
-        Apply(r, Easing::Evaluate(r.ease, t));
+        if (s.loopType == LoopType::Yoyo && std::fmod(loopIndex, 2.0) >= 1.0) t = 1.0f - t;
+        Apply(s, Easing::Evaluate(s.ease, t));
     }
     --depth_;
     Compact();
 }
 
 void TweenList::Rewind(Record& r, bool includeDelay) {
+    ++depth_;  // a setter that starts tweens must not move this record
     if (r.started && !TargetGone(r)) Apply(r, 0.0f);
+    --depth_;
     r.elapsed = 0.0;
     r.delayElapsed = includeDelay ? 0.0f : r.delay;
     r.complete = false;
@@ -160,39 +174,44 @@ void TweenList::Rewind(Record& r, bool includeDelay) {
 }
 
 void TweenList::Kill(uint64_t id, bool complete) {
-    auto it = std::lower_bound(records_.begin(), records_.end(), id,
-                               [](const Record& r, uint64_t wanted) { return r.id < wanted; });
-    if (it == records_.end() || it->id != id || it->killed) return;
-    const size_t index = static_cast<size_t>(it - records_.begin());
-    if (complete && !it->complete && !TargetGone(*it)) {
-        if (it->loops < 0) {
-            if (it->started || Begin(*it)) Apply(*it, 1.0f);
+    Record* r = Find(id);
+    if (!r) return;
+    if (complete && !r->complete && !TargetGone(*r)) {
+        ++depth_;  // tweens started by the callback wait in pending_
+        if (r->loops < 0) {
+            if (r->started || Begin(*r)) Apply(*r, 1.0f);
         } else {
-            it->autoKill = true;
-            Finish(index);
+            r->autoKill = true;
+            Finish(*r);
         }
+        --depth_;
     }
-    records_[index].killed = true;
+    r->killed = true;
     Compact();
 }
 
 int TweenList::KillAll(const SceneObject* target, bool complete) {
     int killed = 0;
     ++depth_;
-    for (size_t i = 0; i < records_.size(); ++i) {
-        if (records_[i].killed || !records_[i].hasTarget || records_[i].target.Get() != target) continue;
-        Kill(records_[i].id, complete);
-        ++killed;
-    }
+    auto killIn = [&](auto& list) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Record& r = list[i];
+            if (r.killed || !r.hasTarget || r.target.Get() != target) continue;
+            Kill(r.id, complete);
+            ++killed;
+        }
+    };
+    killIn(records_);
+    killIn(pending_);
     --depth_;
     Compact();
     return killed;
 }
 
 size_t TweenList::ActiveCount() const {
-    return static_cast<size_t>(std::count_if(records_.begin(), records_.end(), [](const Record& r) {
-        return !r.killed && !((r.hasTarget && !r.target.Get()) || (r.hasLink && !r.link.Get()));
-    }));
+    auto live = [this](const Record& r) { return !r.killed && !TargetGone(r); };
+    return static_cast<size_t>(std::count_if(records_.begin(), records_.end(), live) +
+                               std::count_if(pending_.begin(), pending_.end(), live));
 }
 
 float TweenList::Elapsed(const Record& r) const {
@@ -204,4 +223,9 @@ float TweenList::Elapsed(const Record& r) const {
 void TweenList::Compact() {
     if (depth_ > 0) return;
     std::erase_if(records_, [](const Record& r) { return r.killed; });
+    if (pending_.empty()) return;
+    // Ids only grow, so the new tweens go after every record.
+    for (Record& r : pending_)
+        if (!r.killed) records_.push_back(std::move(r));
+    pending_.clear();
 }

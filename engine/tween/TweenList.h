@@ -9,6 +9,7 @@
 #include "engine/tween/Tween.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -72,17 +73,22 @@ class TweenList {
     float Elapsed(const Record& r) const;
 
   private:
+    Record* Locate(uint64_t id);  // killed ones too
     // Captures the start values; false when the target is gone.
     bool Begin(Record& r);
     // Puts the target at eased progress `e` of one pass (0: start, 1: end).
     void Apply(Record& r, float e);
     bool TargetGone(const Record& r) const;
-    // Sets the end, marks it complete and runs its callback. `index` is used
-    // because the callback may add tweens (and move the records).
-    void Finish(size_t index);
+    // Sets the end, marks it complete and runs its callback (call with depth_ > 0).
+    void Finish(Record& r);
     void Compact();
 
     std::vector<Record> records_;  // in order of id
+    // Made while tweens are stepped or game code runs (depth_ > 0); they join
+    // records_ afterwards. A deque, so that adding never moves a record.
+    std::deque<Record> pending_;
     uint64_t nextId_ = 1;
-    int depth_ = 0;  // > 0 while advancing or running callbacks
+    // > 0 while game code may run (getters, setters, callbacks): records_ does
+    // not grow then, so references to records stay valid.
+    int depth_ = 0;
 };

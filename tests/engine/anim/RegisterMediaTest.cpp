@@ -32,7 +32,13 @@ TEST(RegisterMedia, ScenesAndTheProtocolReachTheMediaComponentsByName) {
         EXPECT_EQ(t->kind, TypeInfo::Kind::Component);
         for (const char* f : c.fields) EXPECT_NE(t->FindField(f), nullptr) << c.type << "." << f;
         for (const char* m : c.methods) EXPECT_NE(t->FindMethod(m), nullptr) << c.type << "." << m;
+        // The defaults are read from an instance on no object: every field must be readable there.
+        EXPECT_TRUE(t->Defaults().is_object()) << c.type;
     }
+    EXPECT_EQ(reg.Find("AudioSource")->DefaultValue("playOnAwake"), JsonValue(true));
+    EXPECT_EQ(reg.Find("AudioSource")->DefaultValue("playing"), JsonValue(false));
+    EXPECT_EQ(reg.Find("Animator")->DefaultValue("speed"), JsonValue(1.0));
+    EXPECT_EQ(reg.Find("SplineMover")->DefaultValue("loop"), JsonValue(true));
 
     TestWorld w;
     auto* source = w.Add<AudioSource>("Horn");

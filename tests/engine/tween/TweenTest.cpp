@@ -251,4 +251,36 @@ TEST_F(TweenFixture, ARestartedTweenKeptAfterCompletionRunsAgain) {
     EXPECT_FALSE(t.IsActive());
 }
 
+TEST_F(TweenFixture, GameCodeThatStartsAndKillsTweensWhileTheyStepIsSafe) {
+    struct Owner : Component {};
+    auto* owner = w.Create("Owner")->AddComponent<Owner>();
+    SceneObject* victimObject = w.Create("Victim");
+    Tween victim = Tween::LocalMove(victimObject, {1, 0, 0}, 5.0f);
+    std::vector<Tween> started;
+    float value = 0.0f;
+    int setterCalls = 0;
+    Tween::Float(
+        owner, [&] { return value; },
+        [&](float v) {
+            value = v;
+            if (++setterCalls < 20) started.push_back(Tween::LocalMove(obj, {0, 0, 1}, 0.1f).SetRelative());
+        },
+        1.0f, 0.5f)
+        .SetEase(Ease::Linear)
+        .OnComplete([&] {
+            started.back().Rewind();  // made by the setter in this same step: not started yet
+            for (int i = 0; i < 64; ++i) started.push_back(Tween::LocalScale(obj, {2, 2, 2}, 0.1f));
+            victim.Kill(true);
+        });
+    Run(1.0f);
+    EXPECT_FLOAT_EQ(value, 1.0f);
+    EXPECT_FALSE(victim.IsActive());
+    EXPECT_NEAR(victimObject->LocalPosition().x, 1.0f, 1e-6f);  // killed at its end
+    Run(1.0f);
+    const size_t bySetter = started.size() - 64;
+    EXPECT_EQ(bySetter, static_cast<size_t>(setterCalls));  // one per step, the last one's included
+    for (size_t i = 0; i < started.size(); ++i)
+        EXPECT_EQ(started[i].IsActive(), i == bySetter - 1) << i;  // only the rewound one is held
+}
+
 }  // namespace
