@@ -4,8 +4,10 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Scrollbar.h"
@@ -38,6 +40,7 @@ void SelectableFields(TypeBuilder<T>& b) {
 
 void RegisterUiTypes(TypeRegistry& reg) {
     RegisterInputTypes(reg);
+    reg.RegisterAssetKind<Font>("font", &Font::FromEntry);
 
     reg.Enum<CanvasScaleMode>("CanvasScaleMode",
                               {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
@@ -81,6 +84,12 @@ void RegisterUiTypes(TypeRegistry& reg) {
         b.Base<Graphic>();
         GraphicFields(b);
         b.Field<std::shared_ptr<Sprite>>("sprite", &Image::sprite);
+    }
+    {
+        auto b = reg.Component<RawImage>("RawImage");
+        b.Base<Graphic>();
+        GraphicFields(b);
+        b.Field<std::shared_ptr<Texture>>("texture", &RawImage::texture);
     }
     {
         auto b = reg.Component<Text>("Text");

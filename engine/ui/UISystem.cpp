@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Scrollbar.h"
@@ -70,6 +71,8 @@ UISystem::Parts UISystem::PartsOf(const SceneObject& object, const Canvas* root)
             if (!parts.rect) parts.rect = static_cast<const RectTransform*>(comp);
         } else if (type == typeid(Image)) {
             g = static_cast<const Image*>(comp);
+        } else if (type == typeid(RawImage)) {
+            g = static_cast<const RawImage*>(comp);
         } else if (type == typeid(Text)) {
             g = static_cast<const Text*>(comp);
         } else if (type == typeid(RichText)) {

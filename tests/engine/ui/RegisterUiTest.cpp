@@ -1,7 +1,9 @@
 #include "UiFixture.h"
 
 #include "engine/input/Key.h"
+#include "engine/reflect/AssetKind.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RegisterUi.h"
 #include "engine/ui/RichText.h"
@@ -114,4 +116,47 @@ TEST_F(RegisterUiTest, ButtonEventsFromSceneData) {
     ASSERT_TRUE(ui.QueueClick(button->Object(), &error)) << error;
     w.Tick();
     EXPECT_FALSE(panel->ActiveSelf());
+}
+
+TEST_F(RegisterUiTest, FontsFromTheAssetManifest) {
+    const AssetKindInfo* kind = reg.FindAssetKind("font");
+    ASSERT_NE(kind, nullptr);
+    AssetDatabase assets;
+    AssetEntry entry;
+    entry.kind = "font";
+    entry.assets = &assets;
+    entry.resolveFile = [](std::string_view relative, std::string& full, std::string& error) {
+        if (relative != "fonts/Body.ttf") {
+            error = "the file '" + std::string(relative) + "' does not exist in the assets folder";
+            return false;
+        }
+        full = "/game/assets/fonts/Body.ttf";
+        return true;
+    };
+    struct Case {
+        const char* name;
+        JsonValue json;
+        std::string error;  // empty: loads
+    } cases[] = {
+        {"Body", {{"file", "fonts/Body.ttf"}, {"size", 18}}, ""},
+        {"Default", JsonValue::object(), ""},
+        {"Missing",
+         {{"file", "fonts/None.ttf"}},
+         "/file: the file 'fonts/None.ttf' does not exist in the assets folder"},
+        {"Zero", {{"size", 0}}, "/size: a font size is a whole number of points from 1 to 1000, got 0"},
+        {"Odd", {{"face", "bold"}}, "/face: 'face' is not a member of a font (file, size)"},
+    };
+    for (const Case& c : cases) {
+        entry.name = c.name;
+        entry.json = &c.json;
+        std::string error;
+        EXPECT_EQ(kind->load(entry, error), c.error.empty()) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+    }
+    std::shared_ptr<Font> body = assets.Find<Font>("Body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->file, "/game/assets/fonts/Body.ttf");
+    EXPECT_EQ(body->size, 18);
+    EXPECT_EQ(assets.Find<Font>("Default")->file, "");
+    EXPECT_EQ(assets.Find<Font>("Missing"), nullptr);
 }

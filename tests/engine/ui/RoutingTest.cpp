@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 
 #include <functional>
@@ -344,4 +345,42 @@ TEST_F(RoutingTest, TextOfLabelsAndFields) {
     label->AddComponent<Text>()->text = "$ 400";
     EXPECT_EQ(UISystem::GetText(*label), "$ 400");
     EXPECT_EQ(UISystem::GetText(*Box("Panel", {0, 0}, {1, 1})), std::nullopt);
+}
+
+TEST_F(RoutingTest, DrawListBackToFront) {
+    Canvas* top = w.Add<Canvas>("Top");
+    top->sortingOrder = 2;
+    Element("Map", &top->Object(), {0, 0}, {0, 0}, {0, 0}, {100, 100}, false)->AddComponent<RawImage>();
+    SceneObject* panel = Box("Panel", {10, 10}, {300, 200});
+    Box("Icon", {5, 5}, {10, 10}, panel);
+    Box("Hidden", {0, 0}, {10, 10})->SetActive(false);
+    SceneObject* label = Element("Label", nullptr, {0, 0}, {0, 0}, {0, 0}, {10, 10}, false);
+    label->AddComponent<Text>()->SetEnabled(false);
+
+    std::vector<UiDrawItem> items;
+    ui.CollectDrawList(items);
+    std::vector<std::string> names;
+    for (const UiDrawItem& i : items) names.push_back(i.graphic->Object().Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Panel", "Icon", "Map"}));
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].corners[0], Vec3(15, 15, 0));
+    EXPECT_EQ(items[1].corners[2], Vec3(25, 25, 0));
+    EXPECT_EQ(items[2].canvasSortingOrder, 2);
+    EXPECT_EQ(At({50, 50}), "Map") << "what is drawn last is hit first";
+}
+
+TEST_F(RoutingTest, ASceneChangeDropsHeldPointers) {
+    LoggedBox("A", {0, 0}, {100, 100});
+    input.PointerDown(0, {50, 50});
+    w.Tick();
+    w.engine().NewScene("Next");
+    Canvas* next = w.Add<Canvas>("Canvas");
+    Element("B", &next->Object(), {0, 0}, {0, 0}, {0, 0}, {100, 100})->AddComponent<PointerLog>();
+    input.PointerDrag(0, {60, 60});
+    input.PointerUp(0, {60, 60});
+    w.Tick();
+    EXPECT_EQ(events(), (Events{"A:down#0"})) << "the old press ends with its scene; B never saw it";
+    input.PointerDown(0, {50, 50});
+    w.Tick();
+    EXPECT_EQ(events().back(), "B:down#0");
 }
