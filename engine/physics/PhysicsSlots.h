@@ -73,6 +73,7 @@ struct BodySlot {
     Quat writtenRotation{1, 0, 0, 0};
     bool wasActive = true;  // awake after the previous step (its last move is still written back)
     bool hasMovePosition = false, hasMoveRotation = false, writeBackOnce = false;
+    bool stopKinematic = false;  // velocity set to zero: the next placement is a jump, not a motion
     Vec3 movePosition{0, 0, 0};
     Vec3 preLinear{0, 0, 0}, preAngular{0, 0, 0};  // before the last step
     Quat moveRotation{1, 0, 0, 0};

@@ -606,6 +606,7 @@ struct PhysicsWorld::Impl {
         retired.clear();
         oldShapes.clear();
         Compact();
+        watchesDirty = true;
         if (orderDirty) {
             bodyOrder.clear();
             for (auto& b : bodies) bodyOrder.push_back(b.get());
@@ -662,15 +663,37 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // One entry per collider, packed, so that the check of 2,000 resting
+    // colliders reads little more than their objects.
+    struct Watch {
+        ColliderSlot* slot;
+        const SceneObject* object;
+        const SceneObject* stop;  // the owner's object, or null
+        uint64_t signature;
+    };
+    std::vector<Watch> watches;
+    bool watchesDirty = true;
+
+    void RebuildWatches() {
+        watches.clear();
+        for (auto& s : colliders)
+            if (s && s->collider && !s->dirty)
+                watches.push_back(Watch{s.get(), &s->collider->Object(),
+                                        s->owner ? &s->owner->rigidbody->Object() : nullptr, s->signature});
+        watchesDirty = false;
+    }
+
     void CheckPlacements() {
-        for (size_t i = 0; i < colliders.size(); ++i) {
-            ColliderSlot* s = colliders[i].get();
-            if (!s || !s->collider || s->dirty) continue;
-            const SceneObject& o = s->collider->Object();
+        if (watchesDirty || structureDirty) RebuildWatches();
+        for (Watch& w : watches) {
+            bool reached = true;
+            const uint64_t sig = ChainSignature(w.object, w.stop, &reached);
+            if (sig == w.signature && reached) continue;
+            ColliderSlot* s = w.slot;
+            w.signature = sig;
+            if (!s->collider || s->dirty) continue;
             if (s->owner) {
-                bool reached = false;
-                const uint64_t sig = ChainSignature(&o, &s->owner->rigidbody->Object(), &reached);
-                if (!reached) {
+                if (!reached || w.stop != &s->owner->rigidbody->Object()) {
                     MarkDirty(*s);  // moved out from under its body
                     continue;
                 }
@@ -678,7 +701,6 @@ struct PhysicsWorld::Impl {
                 s->signature = sig;
                 MovedInsideBody(*s);
             } else {
-                const uint64_t sig = ChainSignature(&o, nullptr);
                 if (sig == s->signature) continue;
                 s->signature = sig;
                 if (!s->mover && OwnerSlotOf(*s->collider)) {
@@ -719,6 +741,7 @@ struct PhysicsWorld::Impl {
             const btTransform t = ToBt(w.position + w.rotation * b->com, w.rotation);
             if (b->kinematic) {
                 b->body->setWorldTransform(t);  // the step derives its velocity from the move
+                if (b->stopKinematic) b->body->setInterpolationWorldTransform(t);
             } else if (!NearlySame(w.position, b->writtenPosition, 0.0f) ||
                        !NearlySame(w.rotation, b->writtenRotation)) {
                 b->body->setCenterOfMassTransform(t);
@@ -729,6 +752,7 @@ struct PhysicsWorld::Impl {
         }
         placed.clear();
         if (!withMoves) return;
+        for (BodySlot* b : bodyOrder) b->stopKinematic = false;
         for (BodySlot* b : bodyOrder) {
             if (!b->hasMovePosition && !b->hasMoveRotation) continue;
             const btTransform& now = b->body->getWorldTransform();
@@ -842,24 +866,44 @@ struct PhysicsWorld::Impl {
         std::sort(current.begin(), current.end());
     }
 
+    void AddContact(ColliderSlot* a, ColliderSlot* b, const btManifoldPoint& pt) {
+        Vec3 normal = FromBt(pt.m_normalWorldOnB);  // from b towards a
+        const Vec3 point = (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
+        if (a->id > b->id) {
+            std::swap(a, b);
+            normal = -normal;
+        }
+        contactPoints.push_back(Touch{a->id, b->id, a, b, pt.getDistance(), point, normal});
+    }
+
+    static bool IsCompound(const btCollisionObject* o) {
+        return o->getUserIndex() == kBodySlot && static_cast<const BodySlot*>(o->getUserPointer())->compound;
+    }
+
     void FindContacts() {
         contactPoints.clear();
         const int manifolds = dispatcher.getNumManifolds();
         for (int i = 0; i < manifolds; ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-            for (int k = 0; k < m->getNumContacts(); ++k) {
+            const int n = m->getNumContacts();
+            if (n == 0) continue;
+            if (!IsCompound(m->getBody0()) && !IsCompound(m->getBody1())) {
+                // One collider on each side: the deepest point stands for the manifold.
+                ColliderSlot* a = SlotOf(m->getBody0(), -1);
+                ColliderSlot* b = SlotOf(m->getBody1(), -1);
+                if (!a || !b || a == b) continue;
+                int deepest = 0;
+                for (int k = 1; k < n; ++k)
+                    if (m->getContactPoint(k).getDistance() < m->getContactPoint(deepest).getDistance())
+                        deepest = k;
+                AddContact(a, b, m->getContactPoint(deepest));
+                continue;
+            }
+            for (int k = 0; k < n; ++k) {
                 const btManifoldPoint& pt = m->getContactPoint(k);
                 ColliderSlot* a = SlotOf(m->getBody0(), pt.m_index0);
                 ColliderSlot* b = SlotOf(m->getBody1(), pt.m_index1);
-                if (!a || !b || a == b) continue;
-                Vec3 normal = FromBt(pt.m_normalWorldOnB);  // from b towards a
-                const Vec3 point =
-                    (FromBt(pt.getPositionWorldOnA()) + FromBt(pt.getPositionWorldOnB())) * 0.5f;
-                if (a->id > b->id) {
-                    std::swap(a, b);
-                    normal = -normal;
-                }
-                contactPoints.push_back(Touch{a->id, b->id, a, b, pt.getDistance(), point, normal});
+                if (a && b && a != b) AddContact(a, b, pt);
             }
         }
         std::sort(contactPoints.begin(), contactPoints.end(), [](const Touch& x, const Touch& y) {

@@ -29,10 +29,6 @@ Rigidbody::~Rigidbody() {
     if (world_ && slot_) world_->RemoveBody(*this);
 }
 
-bool Rigidbody::Live() const {
-    return slot_ != nullptr;
-}
-
 void Rigidbody::OnEnable() {
     world_ = &GetEngine().GetSystem<PhysicsWorld>();
     world_->AddBody(*this);
@@ -59,6 +55,9 @@ void Rigidbody::SetVelocity(Vec3 velocity) {
     }
     velocity_ = velocity;
     if (!slot_) return;
+    // A kinematic body moves as its transform does; stopping it makes its next
+    // placement a jump (a teleport) rather than a motion.
+    slot_->stopKinematic = isKinematic_ && velocity == Vec3{0, 0, 0};
     slot_->body->setLinearVelocity(ToBt(velocity));
     if (velocity != Vec3{0, 0, 0}) slot_->body->activate(true);
 }

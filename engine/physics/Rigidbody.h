@@ -37,7 +37,9 @@ class Rigidbody final : public Component {
 
     // --- Settings ------------------------------------------------------------
     // Setting the velocity of a kinematic body has no effect on its motion;
-    // reading it gives the speed at which its transform moved it in the last step.
+    // reading it gives the speed at which its transform moved it in the last
+    // step. Setting it to zero makes the body's next placement a jump with no
+    // speed (as a teleport should be).
     Vec3 Velocity() const;
     void SetVelocity(Vec3 velocity);
     Vec3 AngularVelocity() const;
@@ -106,7 +108,6 @@ class Rigidbody final : public Component {
 
   private:
     friend class PhysicsWorld;
-    bool Live() const;
 
     float mass_ = 1.0f;
     float drag_ = 0.0f;

@@ -314,3 +314,19 @@ TEST(Rigidbody, SameInputsGiveTheSameResults) {
 }
 
 }  // namespace
+
+namespace {
+TEST(Rigidbody, KinematicBodyPlacedWithVelocityZeroJumpsWithoutSpeed) {
+    PhysicsFixture f;
+    Rigidbody* bus = f.Body("bus", {0, 0, 0}, {1, 1, 1}, true);
+    f.world.Tick();
+    bus->Object().SetPosition({10, 0, 0});
+    f.world.Tick();
+    EXPECT_NEAR(bus->Velocity().x, 500.0f, 0.1f) << "a move over one step reads as speed";
+    bus->Object().SetPosition({20, 0, 0});
+    bus->SetVelocity({0, 0, 0});  // as the automation protocol's teleport does
+    f.world.Tick();
+    EXPECT_EQ(bus->Velocity(), Vec3(0, 0, 0));
+    EXPECT_NEAR(bus->Position().x, 20.0f, 1e-5f);
+}
+}  // namespace

@@ -260,3 +260,44 @@ TEST(Triggers, CallbacksMayDestroyAndHideWithoutBreakingThePass) {
     EXPECT_FALSE(a->Object().ActiveSelf());
     EXPECT_EQ(f.world.scene().FindByName("b"), nullptr);
 }
+
+TEST(Triggers, RearrangedHierarchiesAreFollowed) {
+    PhysicsFixture f;
+    f.Box("zone", {10, 0, 0}, {2, 2, 2}, true);
+    Rigidbody* bus = f.Body("bus", {0, 0, 0}, {1, 1, 1}, true, false, false);
+    // A static box becomes part of the bus when put under it, and moves with it.
+    BoxCollider* mirror = f.Box("mirror", {0, 0, 3}, {0.5f, 0.5f, 0.5f}, false);
+    f.world.Tick();
+    EXPECT_EQ(mirror->AttachedRigidbody(), nullptr);
+    mirror->Object().SetParent(&bus->Object());
+    EXPECT_EQ(mirror->AttachedRigidbody(), bus);
+    bus->Object().SetPosition({10, 0, -3});
+    f.world.Tick();
+    EXPECT_EQ(f.TakeLines(),
+              (Lines{"zone:Enter:mirror", "mirror:Enter:zone", "zone:Stay:mirror", "mirror:Stay:zone"}));
+    // Moving the part inside the bus takes it out of the zone.
+    mirror->Object().SetLocalPosition({0, 0, 6});
+    f.world.Tick();
+    EXPECT_EQ(f.TakeLines(), (Lines{"zone:Exit:mirror", "mirror:Exit:zone"}));
+    RaycastHit hit;
+    ASSERT_TRUE(f.physics().Raycast({10, 5, 3}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider.Get(), mirror) << "the body's shape moved with the part";
+    // Taken off the bus again, it is static: static against static reports nothing.
+    mirror->Object().SetParent(nullptr);
+    mirror->Object().SetPosition({10, 0, 0});
+    f.world.Tick();
+    EXPECT_TRUE(f.TakeLines().empty());
+    EXPECT_EQ(mirror->AttachedRigidbody(), nullptr);
+}
+
+TEST(Triggers, ASceneChangeEndsOverlapsSilently) {
+    PhysicsFixture f;
+    f.Box("zone", {0, 0, 0}, {2, 2, 2}, true);
+    f.Body("car", {0, 0, 0}, {1, 1, 1}, true);
+    f.world.Tick();
+    f.TakeLines();
+    f.world.engine().NewScene("Next");
+    f.world.Ticks(2);
+    EXPECT_TRUE(f.TakeLines().empty());
+    EXPECT_EQ(f.physics().LastStep().colliders, 0);
+}
