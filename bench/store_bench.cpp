@@ -5,7 +5,10 @@
 // automatic checkpoint), once through SettingsStore (the same upsert, with
 // checkpoints on its worker thread); which side goes first alternates between
 // repetitions. Every write is timed on its own; the median, p99 and maximum of
-// each side are reported as counters, in microseconds, and printed as a table.
+// each side are reported as counters, in microseconds, and printed as a table,
+// with the slowest write that the scheduler did not interrupt (on a shared
+// machine the plain maximum mostly measures other programs) and the number of
+// writes that waited inside the kernel.
 // The rows cycle through 64 keys of the game's three value types, and every
 // write changes its row's value. Argument 0 writes back to back; 1000 leaves
 // a millisecond between writes, nearer the game's one write per physics step
@@ -16,6 +19,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -72,12 +76,30 @@ std::string FreshFolder() {
 
 struct Stats {
     double median = 0, p99 = 0, max = 0;
+    double maxUnpreempted = 0;  // the slowest write the scheduler did not interrupt
+    int preempted = 0;          // writes during which another program took the CPU
+    int blocked = 0;            // writes that waited (on a disk sync, a lock, a sleep)
 };
 
-Stats Summarize(std::vector<double> micros) {
-    std::sort(micros.begin(), micros.end());
+// One timed write: its latency and what the scheduler did meanwhile.
+struct Sample {
+    double micros;
+    bool preempted;
+    bool blocked;
+};
+
+Stats Summarize(const std::vector<Sample>& samples) {
     Stats s;
-    if (micros.empty()) return s;
+    if (samples.empty()) return s;
+    std::vector<double> micros;
+    micros.reserve(samples.size());
+    for (const Sample& x : samples) {
+        micros.push_back(x.micros);
+        s.preempted += x.preempted;
+        s.blocked += x.blocked;
+        if (!x.preempted) s.maxUnpreempted = std::max(s.maxUnpreempted, x.micros);
+    }
+    std::sort(micros.begin(), micros.end());
     s.median = micros[micros.size() / 2];
     s.p99 = micros[(micros.size() * 99 + 99) / 100 - 1];
     s.max = micros.back();
@@ -148,17 +170,25 @@ double Micros(std::chrono::steady_clock::duration d) {
 }
 
 // Times each of `rows` written by `write`, sleeping `pace` between writes.
+// The thread's context switches are read around each write (outside the
+// timed part): an involuntary one means the machine gave the CPU to another
+// program, a voluntary one that the write itself waited.
 template <class Write>
-std::vector<double> TimeWrites(const std::vector<Row>& rows, std::chrono::microseconds pace, Write&& write) {
-    std::vector<double> micros;
-    micros.reserve(rows.size());
+std::vector<Sample> TimeWrites(const std::vector<Row>& rows, std::chrono::microseconds pace, Write&& write) {
+    std::vector<Sample> samples;
+    samples.reserve(rows.size());
+    rusage before{}, after{};
     for (const Row& r : rows) {
+        getrusage(RUSAGE_THREAD, &before);
         auto t0 = std::chrono::steady_clock::now();
         write(r);
-        micros.push_back(Micros(std::chrono::steady_clock::now() - t0));
+        auto t1 = std::chrono::steady_clock::now();
+        getrusage(RUSAGE_THREAD, &after);
+        samples.push_back(
+            {Micros(t1 - t0), after.ru_nivcsw != before.ru_nivcsw, after.ru_nvcsw != before.ru_nvcsw});
         if (pace.count() > 0) std::this_thread::sleep_for(pace);
     }
-    return micros;
+    return samples;
 }
 
 // state.range(0): microseconds between writes (0: back to back).
@@ -184,13 +214,13 @@ void BM_WriteLatency(benchmark::State& state) {
         };
         auto runStore = [&] {
             auto s = SettingsStore::OpenFile(folder + "/store.db", &error);
-            if (!s) return std::vector<double>();
+            if (!s) return std::vector<Sample>();
             auto micros = TimeWrites(rows, pace, [&](const Row& r) { StoreWrite(*s, keys[r.key], r); });
             if (s->FailedWriteCount() != 0) error = "store writes failed";
             return micros;
         };
         // Alternate which side goes first, so drift on a busy machine hits both.
-        std::vector<double> rawTimes, storeTimes;
+        std::vector<Sample> rawTimes, storeTimes;
         if (runs++ % 2 == 0) {
             rawTimes = runRaw();
             storeTimes = runStore();
@@ -210,17 +240,22 @@ void BM_WriteLatency(benchmark::State& state) {
     state.counters["raw_median_us"] = raw.median;
     state.counters["raw_p99_us"] = raw.p99;
     state.counters["raw_max_us"] = raw.max;
+    state.counters["raw_max_unpreempted_us"] = raw.maxUnpreempted;
+    state.counters["raw_blocked"] = raw.blocked;
     state.counters["store_median_us"] = store.median;
     state.counters["store_p99_us"] = store.p99;
     state.counters["store_max_us"] = store.max;
+    state.counters["store_max_unpreempted_us"] = store.maxUnpreempted;
+    state.counters["store_blocked"] = store.blocked;
     std::printf(
         "\nWrite latency over %d writes, %lld us apart (microseconds), folder %s\n"
-        "              median      p99      max\n"
-        "  raw SQLite %8.1f %8.1f %8.1f\n"
-        "  store      %8.1f %8.1f %8.1f\n"
+        "              median      p99      max  max unpreempted  preempted  blocked\n"
+        "  raw SQLite %8.1f %8.1f %8.1f %16.1f %10d %8d\n"
+        "  store      %8.1f %8.1f %8.1f %16.1f %10d %8d\n"
         "  ratio      %8.2f %8.2f\n\n",
         kWrites, static_cast<long long>(pace.count()), std::filesystem::path(folder).parent_path().c_str(),
-        raw.median, raw.p99, raw.max, store.median, store.p99, store.max, store.median / raw.median,
+        raw.median, raw.p99, raw.max, raw.maxUnpreempted, raw.preempted, raw.blocked, store.median, store.p99,
+        store.max, store.maxUnpreempted, store.preempted, store.blocked, store.median / raw.median,
         store.p99 / raw.p99);
 }
 BENCHMARK(BM_WriteLatency)->Arg(0)->Iterations(1)->Repetitions(4)->Unit(benchmark::kMillisecond);

@@ -142,7 +142,9 @@ TEST(SqliteStore, TheFileIsInWriteAheadLogModeAndCarriesItsVersion) {
 TEST(SqliteStore, CheckpointsRunInTheBackgroundAndKeepTheLogSmall) {
     TempFolder folder;
     const std::string path = folder.File("progress.db");
-    auto store = Open(path);
+    StoreOptions options;
+    options.commitsPerCheckpoint = 64;
+    auto store = Open(path, options);
     // Bursts of writes with the pauses a game has between them (scene
     // loads, menus); each commit adds a page of about 4 kB to the log.
     for (int burst = 0; burst < 20; ++burst) {
