@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/input/InputSystem.h"
 #include "engine/render/CameraSystem.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -25,16 +26,14 @@ float Camera::SafeOrthoSize() const {
 
 int Camera::PixelWidth() const {
     if (targetTexture) return std::max(1, targetTexture->width);
-    const CameraSystem* s = GetEngine().FindSystem<CameraSystem>();
-    const int screen = s ? s->ScreenWidth() : 1920;
+    const int screen = GetEngine().GetSystem<InputSystem>().ScreenWidth();
     const float w = Math::Clamp01(Finite(rect.z, 1.0f));
     return std::max(1, static_cast<int>(std::lround(w * screen)));
 }
 
 int Camera::PixelHeight() const {
     if (targetTexture) return std::max(1, targetTexture->height);
-    const CameraSystem* s = GetEngine().FindSystem<CameraSystem>();
-    const int screen = s ? s->ScreenHeight() : 1080;
+    const int screen = GetEngine().GetSystem<InputSystem>().ScreenHeight();
     const float h = Math::Clamp01(Finite(rect.w, 1.0f));
     return std::max(1, static_cast<int>(std::lround(h * screen)));
 }
@@ -76,9 +75,9 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const {
     const Vec3 v = WorldToViewportPoint(world);
     float originX = 0.0f, originY = 0.0f;
     if (!targetTexture) {
-        const CameraSystem* s = GetEngine().FindSystem<CameraSystem>();
-        originX = Math::Clamp01(Finite(rect.x, 0.0f)) * (s ? s->ScreenWidth() : 1920);
-        originY = Math::Clamp01(Finite(rect.y, 0.0f)) * (s ? s->ScreenHeight() : 1080);
+        const InputSystem& screen = GetEngine().GetSystem<InputSystem>();
+        originX = Math::Clamp01(Finite(rect.x, 0.0f)) * static_cast<float>(screen.ScreenWidth());
+        originY = Math::Clamp01(Finite(rect.y, 0.0f)) * static_cast<float>(screen.ScreenHeight());
     }
     return {originX + v.x * PixelWidth(), originY + v.y * PixelHeight(), v.z};
 }

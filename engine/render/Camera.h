@@ -25,7 +25,8 @@ class Camera : public Component {
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
     std::shared_ptr<RenderTexture> targetTexture;
 
-    // Width / height of what it renders: the target texture, or its part of the screen.
+    // Width / height of what it renders: the target texture, or its part of the
+    // screen (the screen size is InputSystem's).
     float Aspect() const;
     // Size in pixels of what it renders.
     int PixelWidth() const;

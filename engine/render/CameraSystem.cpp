@@ -5,11 +5,6 @@
 
 #include <algorithm>
 
-void CameraSystem::SetScreenSize(int width, int height) {
-    screenWidth_ = std::max(1, width);
-    screenHeight_ = std::max(1, height);
-}
-
 void CameraSystem::Register(Camera& camera) {
     if (std::find(cameras_.begin(), cameras_.end(), &camera) == cameras_.end()) cameras_.push_back(&camera);
 }

@@ -1,6 +1,6 @@
-// CameraSystem: the enabled cameras and the screen they render to. The front
-// end sets the screen size (headless keeps the default) and asks which
-// cameras to draw, in order.
+// CameraSystem: the enabled cameras. The front end asks it which cameras to
+// draw, in order. The screen size the cameras render to is the input
+// system's (InputSystem::SetScreenSize), the one size the UI uses too.
 #pragma once
 
 #include "engine/core/EngineSystem.h"
@@ -12,11 +12,6 @@ class Camera;
 class CameraSystem : public EngineSystem {
   public:
     explicit CameraSystem(Engine& engine) : EngineSystem(engine) {}
-
-    // The screen (window) size in pixels; sizes below 1 are taken as 1.
-    void SetScreenSize(int width, int height);
-    int ScreenWidth() const { return screenWidth_; }
-    int ScreenHeight() const { return screenHeight_; }
 
     // Enabled cameras, in the order they were enabled.
     const std::vector<Camera*>& Cameras() const { return cameras_; }
@@ -34,6 +29,4 @@ class CameraSystem : public EngineSystem {
     void Unregister(Camera& camera);
 
     std::vector<Camera*> cameras_;
-    int screenWidth_ = 1920;
-    int screenHeight_ = 1080;
 };

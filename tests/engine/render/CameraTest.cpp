@@ -1,3 +1,4 @@
+#include "engine/input/InputSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraSystem.h"
 #include "support/TestWorld.h"
@@ -18,7 +19,7 @@ struct CameraFixture : ::testing::Test {
     TestWorld w;
     Camera* cam = nullptr;
     void SetUp() override {
-        w.engine().GetSystem<CameraSystem>().SetScreenSize(1600, 900);
+        ASSERT_TRUE(w.engine().GetSystem<InputSystem>().SetScreenSize(1600, 900));
         // A map camera 50 units up, looking straight down, north (+Z) at the top.
         SceneObject* o = w.Create("MapCamera");
         o->SetPosition({10, 50, 20});
