@@ -194,6 +194,56 @@ void AdsService::FinishShow(AdsShowCompletionState state) {
     Queue(std::move(c), 0.0);
 }
 
+// ---- placeholder layout -----------------------------------------------------
+
+Rect AdsService::BannerRect(Vec2 screen) const {
+    const float scale = screen.y > 0.0f ? screen.y / 720.0f : 1.0f;
+    const float w = std::min(screen.x, 468.0f * scale);
+    const float h = 60.0f * scale;
+    float x = (screen.x - w) * 0.5f;
+    float y = 0.0f;
+    switch (banner_.position) {
+        case BannerPosition::TopLeft:
+            x = 0.0f;
+            y = screen.y - h;
+            break;
+        case BannerPosition::TopCenter:
+            y = screen.y - h;
+            break;
+        case BannerPosition::TopRight:
+            x = screen.x - w;
+            y = screen.y - h;
+            break;
+        case BannerPosition::BottomLeft:
+            x = 0.0f;
+            break;
+        case BannerPosition::BottomCenter:
+            break;
+        case BannerPosition::BottomRight:
+            x = screen.x - w;
+            break;
+        case BannerPosition::Center:
+            y = (screen.y - h) * 0.5f;
+            break;
+    }
+    return {x, y, w, h};
+}
+
+Rect AdsService::CloseControlRect(Vec2 screen) const {
+    const float scale = screen.y > 0.0f ? screen.y / 720.0f : 1.0f;
+    const float size = 64.0f * scale, margin = 16.0f * scale;
+    return {screen.x - margin - size, screen.y - margin - size, size, size};
+}
+
+bool AdsService::PressAt(Vec2 screen, Vec2 point) {
+    if (!showing_) return false;
+    if (CloseControlRect(screen).Contains(point))
+        CloseShow();
+    else
+        ClickShow();
+    return true;
+}
+
 // ---- banner -----------------------------------------------------------------
 
 void AdsService::SetBannerPosition(BannerPosition position) {

@@ -25,6 +25,7 @@
 #include "engine/packages/ads/AdsServiceOptions.h"
 #include "engine/packages/ads/AdsShowListener.h"
 #include "engine/packages/ads/AdsTypes.h"
+#include "engine/ui/Rect.h"
 
 #include <cstdint>
 #include <string>
@@ -98,6 +99,17 @@ class AdsService final : public EngineSystem {
     bool CloseShow();
     // Ends the ad on screen with the given state. False when none is on screen.
     bool EndShow(AdsShowCompletionState state);
+
+    // --- Placeholder layout (screen pixels, origin bottom-left) -------------
+    // The banner: a 468 x 60 strip at 720 pixels of screen height, scaled with
+    // the height, at the banner position.
+    Rect BannerRect(Vec2 screen) const;
+    // The close control of a full-screen ad: a square in the top-right corner.
+    Rect CloseControlRect(Vec2 screen) const;
+    // A press on the screen while a full-screen ad is up: on the close control
+    // it closes the ad, anywhere else it is a click on the ad. False (nothing
+    // happens) while no full-screen ad is on screen.
+    bool PressAt(Vec2 screen, Vec2 point);
 
     // --- Settings -------------------------------------------------------
     AdsServiceOptions& Options() { return options_; }

@@ -355,6 +355,39 @@ TEST_F(AdsServiceTest, TheBannerAppearsOnceTheServiceIsInitialised) {
     EXPECT_FALSE(ads.Banner().visible);
 }
 
+TEST_F(AdsServiceTest, PlaceholderLayoutAndPressesOnAFullScreenAd) {
+    const Vec2 screen{1280, 720};
+    struct Case {
+        BannerPosition position;
+        Rect expected;
+    } cases[] = {
+        {BannerPosition::TopLeft, {0, 660, 468, 60}},      {BannerPosition::TopCenter, {406, 660, 468, 60}},
+        {BannerPosition::TopRight, {812, 660, 468, 60}},   {BannerPosition::BottomLeft, {0, 0, 468, 60}},
+        {BannerPosition::BottomCenter, {406, 0, 468, 60}}, {BannerPosition::BottomRight, {812, 0, 468, 60}},
+        {BannerPosition::Center, {406, 330, 468, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToString(c.position));
+        ads.SetBannerPosition(c.position);
+        EXPECT_EQ(ads.BannerRect(screen), c.expected);
+    }
+    // A narrow screen: the banner never grows wider than it.
+    EXPECT_EQ(ads.BannerRect({400, 1440}).width, 400.0f);
+
+    EXPECT_FALSE(ads.PressAt(screen, {640, 360}));  // no ad up
+    ads.Options().interactive = true;
+    InitializeNow();
+    LoadNow("P");
+    ads.Show("P", rec);
+    world.Tick();
+    EXPECT_TRUE(ads.PressAt(screen, {640, 360}));
+    const Rect close = ads.CloseControlRect(screen);
+    EXPECT_EQ(close, (Rect{1200, 640, 64, 64}));
+    EXPECT_TRUE(ads.PressAt(screen, close.Center()));
+    world.Tick();
+    EXPECT_EQ(rec->calls, (Calls{"start:P", "click:P", "complete:P:Skipped"}));
+}
+
 TEST_F(AdsServiceTest, SettingsText) {
     std::string error;
     ASSERT_TRUE(
