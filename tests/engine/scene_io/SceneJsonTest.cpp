@@ -59,12 +59,9 @@ TEST(SceneJson, RefusesWhatIsNotJsonWithoutCrashing) {
     deep.maxJsonDepth = 1000;
     std::string error;
     EXPECT_FALSE(Parse(std::string(100000, '['), error));
-    EXPECT_EQ(
-        error,
-        "F.json: "
-        "/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/"
-        "0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/"
-        "0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0/0: values are nested more than 128 deep");
+    std::string path;
+    for (int i = 0; i < 128; ++i) path += "/0";
+    EXPECT_EQ(error, "F.json: " + path + ": values are nested more than 128 deep");
     EXPECT_FALSE(Parse(std::string(100000, '['), error, deep));
     EXPECT_NE(error.find("more than 1000 deep"), std::string::npos);
 }
