@@ -29,6 +29,18 @@ class InputField : public Selectable {
     SceneEvent onValueChanged;
     SceneEvent onEndEdit;
 
+    InputField() = default;
+    // A copy is not focused.
+    InputField(const InputField& other)
+        : Selectable(other),
+          richText(other.richText),
+          textComponent(other.textComponent),
+          placeholder(other.placeholder),
+          onValueChanged(other.onValueChanged),
+          onEndEdit(other.onEndEdit),
+          text_(other.text_),
+          characterLimit_(other.characterLimit_) {}
+
     const std::string& GetText() const { return text_; }
     void SetText(std::string text) { Assign(std::move(text), true); }
     void SetTextWithoutNotify(std::string text) { Assign(std::move(text), false); }

@@ -20,8 +20,10 @@
 // SetLocalPosition, SetParent) is taken into anchoredPosition at the next
 // layout. A RectTransform whose fields were never set takes its first
 // anchoredPosition from where the object stands. Layout runs on demand (every
-// geometry query) and once per frame for every shown canvas. Scene files set
-// the fields; the object's position in the file is then overridden by them.
+// geometry query), when the element wakes, and once per frame for every shown
+// canvas. Scene files set the fields; the object's position in the file is
+// then overridden by them. A copy (Instantiate) of a laid-out element keeps
+// its world placement like any copied object.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -75,6 +77,11 @@ class RectTransform : public Component {
 
     // Brings the object's transform and the rectangle into step (parents first).
     void Layout() const { Sync(); }
+
+    // Lays the element out as soon as it exists in a built scene, so that
+    // fields from a scene file or a copied original apply before game code
+    // moves the object.
+    void Awake() override { Sync(); }
 
     // The hit test's conversion: a screen point onto the z = 0 plane of a
     // local space given by its local-to-world matrix.

@@ -245,3 +245,37 @@ TEST_F(RectTransformTest, ScreenRectOfAnElement) {
     EXPECT_EQ(UISystem::ScreenCenterOf(*o), Vec2(125, 230));
     EXPECT_FALSE(UISystem::ScreenRectOf(*w.Create("Plain")));
 }
+
+TEST_F(RectTransformTest, CopiesOfElements) {
+    // A template laid out by the scene, copied and moved by code (the minimap's icons).
+    w.scene().BeginBuild();
+    SceneObject* icon = w.Create("Icon", &canvas->Object());
+    RectTransform* rt = icon->AddComponent<RectTransform>();
+    rt->SetAnchors({0, 0}, {0, 0});
+    rt->SetAnchoredPosition({40, 30});
+    rt->SetSizeDelta({20, 20});
+    w.scene().EndBuild();
+    EXPECT_EQ(icon->Position(), Vec3(40, 30, 0)) << "laid out once the scene is built";
+
+    SceneObject* panel = Box("Panel", {500, 300}, {200, 100});
+    SceneObject* copy = w.scene().Instantiate(*icon);
+    EXPECT_EQ(copy->Position(), Vec3(40, 30, 0)) << "a copy keeps the original's world placement";
+    EXPECT_EQ(Rect(copy)->Size(), Vec2(20, 20));
+    copy->SetParent(panel, true);
+    copy->SetPosition({600, 350, 0});
+    w.Tick();
+    EXPECT_EQ(copy->Position(), Vec3(600, 350, 0)) << "the move stands through the frame's layout";
+    ExpectCorners(*Rect(copy), {590, 340}, {610, 360});
+
+    // A copy made straight under another parent, of a template that was never laid out.
+    w.scene().BeginBuild();
+    SceneObject* hidden = w.Create("Template", &canvas->Object());
+    hidden->SetActive(false);
+    RectTransform* ht = hidden->AddComponent<RectTransform>();
+    ht->SetAnchors({1, 1}, {1, 1});
+    ht->SetAnchoredPosition({-10, -10});
+    w.scene().EndBuild();
+    SceneObject* made = w.scene().Instantiate(*hidden, panel);
+    made->SetActive(true);
+    EXPECT_EQ(made->Position(), Vec3(690, 390, 0)) << "placed by its fields inside its new parent";
+}
