@@ -192,7 +192,8 @@ bool CharacterController::SimpleMove(Vec3 speed) {
         return grounded_;
     }
     const float dt = GetTime().DeltaTime();
-    const float gravity = World() ? World()->Gravity().y : -9.81f;
+    PhysicsWorld* world = World();
+    const float gravity = world ? world->Gravity().y : -9.81f;
     if (grounded_) verticalSpeed_ = 0.0f;
     verticalSpeed_ += gravity * dt;
     Move(Vec3{speed.x * dt, verticalSpeed_ * dt, speed.z * dt});

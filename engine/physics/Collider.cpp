@@ -36,11 +36,11 @@ void Collider::OnEnable() {
 }
 
 void Collider::OnDisable() {
-    if (world_) world_->RemoveCollider(*this);
+    if (slot_) world_->RemoveCollider(*this);
 }
 
 void Collider::OnDestroy() {
-    if (!world_) return;
     if (slot_) world_->RemoveCollider(*this);
-    world_->ColliderDestroyed(*this);
+    // Exits still owed from an earlier disable go out now, while it can be named.
+    if (PhysicsWorld* world = GetEngine().FindSystem<PhysicsWorld>()) world->ColliderDestroyed(*this);
 }

@@ -64,7 +64,8 @@ class Collider : public Component {
   protected:
     // Subclasses call this when the shape changes, so the world rebuilds it.
     void ShapeChanged();
-    PhysicsWorld* World() const { return world_; }
+    // The world while the collider is in it (nullptr otherwise).
+    PhysicsWorld* World() const { return slot_ ? world_ : nullptr; }
 
   private:
     friend class PhysicsWorld;

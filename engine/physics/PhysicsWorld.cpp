@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 using namespace physics_detail;
 using BulletMath::Finite;
@@ -304,7 +305,7 @@ struct PhysicsWorld::Impl {
         Vec3 point{0, 0, 0}, normal{0, 1, 0};
     };
 
-    explicit Impl(PhysicsWorld& owner) : self(owner) {
+    explicit Impl(PhysicsWorld& owner) : self_(owner) {
         world.setGravity(ToBt(owner.gravity_));
         // Only moving objects get their bounds refreshed by Bullet; the world
         // refreshes the others itself when they are placed.
@@ -318,7 +319,7 @@ struct PhysicsWorld::Impl {
                 if (s && s->inWorld) world.removeCollisionObject(s->object.get());
     }
 
-    PhysicsWorld& self;
+    PhysicsWorld& self_;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
@@ -344,7 +345,7 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> previous, current;
     std::vector<Touch> touchingPrevious, touchingNow, contactPoints;
     std::vector<Event> pendingExits, events;
-    std::vector<std::vector<Ref<Component>>> targetBuffers;
+    std::deque<std::vector<Ref<Component>>> targetBuffers;  // one per nesting level; stays put as it grows
     int deliveryDepth = 0;
 
     // ---- membership ------------------------------------------------------------
@@ -569,7 +570,7 @@ struct PhysicsWorld::Impl {
         const Rigidbody& rb = *b.rigidbody;
         btRigidBody& body = *b.body;
         const bool falls = rb.useGravity_ && !b.kinematic;
-        body.setGravity(falls ? ToBt(self.gravity_) : btVector3(0, 0, 0));
+        body.setGravity(falls ? ToBt(self_.gravity_) : btVector3(0, 0, 0));
         body.setDamping(DragToDamping(rb.drag_), DragToDamping(rb.angularDrag_));
         body.setAngularFactor(rb.freezeRotation_ ? 0.0f : 1.0f);
         if (rb.freezeRotation_) body.setAngularVelocity(btVector3(0, 0, 0));
@@ -1015,26 +1016,32 @@ struct PhysicsWorld::Impl {
         return Vec3{0, 0, 0};
     }
 
-    void DeliverTo(SceneObject& target, Kind kind, Collider& other, const Collision* collision) {
-        if (!target.ActiveInHierarchy() || Leaving(target)) return;
-        if (static_cast<size_t>(deliveryDepth) >= targetBuffers.size()) targetBuffers.emplace_back();
+    // Calls the active and enabled components of one object. The other
+    // collider is looked up before every call: a callback may end anything.
+    void DeliverTo(const Ref<SceneObject>& targetRef, Kind kind, const Ref<Collider>& self,
+                   const Ref<Collider>& other, const Collision* collision) {
+        SceneObject* target = targetRef.Get();
+        if (!target || !target->ActiveInHierarchy() || Leaving(*target)) return;
+        while (static_cast<size_t>(deliveryDepth) >= targetBuffers.size()) targetBuffers.emplace_back();
         std::vector<Ref<Component>>& components = targetBuffers[static_cast<size_t>(deliveryDepth)];
         components.clear();
-        for (auto& c : target.Components()) components.emplace_back(c.get());
+        for (auto& c : target->Components()) components.emplace_back(c.get());
         ++deliveryDepth;
         for (Ref<Component>& r : components) {
             Component* c = r.Get();
+            Collider* o = other.Get();
+            if (!o || !self.Get()) break;
             if (!c || !c->IsActiveAndEnabled() || c->IsDestroying()) continue;
-            ++self.stats_.callbacks;
+            ++self_.stats_.callbacks;
             switch (kind) {
                 case Kind::Enter:
-                    c->OnTriggerEnter(other);
+                    c->OnTriggerEnter(*o);
                     break;
                 case Kind::Stay:
-                    c->OnTriggerStay(other);
+                    c->OnTriggerStay(*o);
                     break;
                 case Kind::Exit:
-                    c->OnTriggerExit(other);
+                    c->OnTriggerExit(*o);
                     break;
                 case Kind::CollisionEnter:
                     c->OnCollisionEnter(*collision);
@@ -1044,24 +1051,28 @@ struct PhysicsWorld::Impl {
         --deliveryDepth;
     }
 
-    void DeliverSide(Collider& me, SceneObject* bodyObject, Collider& other, Kind kind, const Event& e,
-                     bool flip) {
+    void DeliverSide(const Ref<Collider>& meRef, const Ref<SceneObject>& bodyObject,
+                     const Ref<Collider>& otherRef, Kind kind, const Event& e, bool flip) {
+        Collider* me = meRef.Get();
+        Collider* other = otherRef.Get();
+        if (!me || !other) return;
         Collision collision;
         if (kind == Kind::CollisionEnter) {
-            collision.collider = &other;
-            collision.object = &other.Object();
-            collision.rigidbody = PhysicsWorld::OwnerOf(other);
-            collision.thisCollider = &me;
+            collision.collider = other;
+            collision.object = &other->Object();
+            collision.rigidbody = PhysicsWorld::OwnerOf(*other);
+            collision.thisCollider = me;
             collision.point = e.point;
             collision.normal = flip ? -e.normal : e.normal;
-            collision.relativeVelocity = PointVelocity(me, e.point) - PointVelocity(other, e.point);
+            collision.relativeVelocity = PointVelocity(*me, e.point) - PointVelocity(*other, e.point);
         }
-        SceneObject& own = me.Object();
-        DeliverTo(own, kind, other, &collision);
-        if (bodyObject && bodyObject != &own) DeliverTo(*bodyObject, kind, other, &collision);
+        const Ref<SceneObject> own(&me->Object());
+        DeliverTo(own, kind, meRef, otherRef, &collision);
+        if (bodyObject.Get() && bodyObject.Get() != own.Get())
+            DeliverTo(bodyObject, kind, meRef, otherRef, &collision);
     }
 
-    void Deliver(Event& e) {
+    void Deliver(const Event& e) {
         Collider* a = e.a.Get();
         Collider* b = e.b.Get();
         if (!a || !b) return;
@@ -1071,11 +1082,8 @@ struct PhysicsWorld::Impl {
             (!StillIn(*a, e.genA) || !StillIn(*b, e.genB)))
             return;
         // Side a hears about b (normal from b to a), then side b about a.
-        DeliverSide(*a, e.bodyObjectA.Get(), *b, e.kind, e, false);
-        a = e.a.Get();
-        b = e.b.Get();
-        if (!a || !b) return;
-        DeliverSide(*b, e.bodyObjectB.Get(), *a, e.kind, e, true);
+        DeliverSide(e.a, e.bodyObjectA, e.b, e.kind, e, false);
+        DeliverSide(e.b, e.bodyObjectB, e.a, e.kind, e, true);
     }
 
     void DeliverAll() {

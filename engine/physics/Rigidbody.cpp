@@ -35,7 +35,7 @@ void Rigidbody::OnEnable() {
 }
 
 void Rigidbody::OnDisable() {
-    if (world_) world_->RemoveBody(*this);
+    if (slot_) world_->RemoveBody(*this);
 }
 
 void Rigidbody::OnDestroy() {
@@ -81,13 +81,13 @@ void Rigidbody::SetAngularVelocity(Vec3 velocity) {
 void Rigidbody::SetIsKinematic(bool kinematic) {
     if (kinematic == isKinematic_) return;
     isKinematic_ = kinematic;
-    if (world_) world_->BodyChanged(*this);
+    if (slot_) world_->BodyChanged(*this);
 }
 
 void Rigidbody::SetUseGravity(bool useGravity) {
     if (useGravity == useGravity_) return;
     useGravity_ = useGravity;
-    if (world_) world_->BodySettingsChanged(*this);
+    if (slot_) world_->BodySettingsChanged(*this);
 }
 
 void Rigidbody::SetMass(float mass) {
@@ -97,7 +97,7 @@ void Rigidbody::SetMass(float mass) {
     }
     if (mass == mass_) return;
     mass_ = mass;
-    if (world_) world_->BodyChanged(*this);
+    if (slot_) world_->BodyChanged(*this);
 }
 
 void Rigidbody::SetDrag(float drag) {
@@ -106,7 +106,7 @@ void Rigidbody::SetDrag(float drag) {
         return;
     }
     drag_ = drag;
-    if (world_) world_->BodySettingsChanged(*this);
+    if (slot_) world_->BodySettingsChanged(*this);
 }
 
 void Rigidbody::SetAngularDrag(float drag) {
@@ -115,20 +115,20 @@ void Rigidbody::SetAngularDrag(float drag) {
         return;
     }
     angularDrag_ = drag;
-    if (world_) world_->BodySettingsChanged(*this);
+    if (slot_) world_->BodySettingsChanged(*this);
 }
 
 void Rigidbody::SetFreezeRotation(bool freeze) {
     if (freeze == freezeRotation_) return;
     freezeRotation_ = freeze;
     if (freeze) angularVelocity_ = Vec3{0, 0, 0};
-    if (world_) world_->BodySettingsChanged(*this);
+    if (slot_) world_->BodySettingsChanged(*this);
 }
 
 void Rigidbody::SetCanSleep(bool canSleep) {
     if (canSleep == canSleep_) return;
     canSleep_ = canSleep;
-    if (world_) world_->BodySettingsChanged(*this);
+    if (slot_) world_->BodySettingsChanged(*this);
 }
 
 Vec3 Rigidbody::CenterOfMass() const {
@@ -145,12 +145,12 @@ void Rigidbody::SetCenterOfMass(Vec3 localPoint) {
     }
     hasCenterOfMass_ = true;
     centerOfMass_ = localPoint;
-    if (world_) world_->BodyChanged(*this);
+    if (slot_) world_->BodyChanged(*this);
 }
 
 void Rigidbody::ResetCenterOfMass() {
     hasCenterOfMass_ = false;
-    if (world_) world_->BodyChanged(*this);
+    if (slot_) world_->BodyChanged(*this);
 }
 
 Vec3 Rigidbody::WorldCenterOfMass() const {
@@ -283,7 +283,7 @@ void Rigidbody::Teleport(Vec3 position, Quat rotation) {
     Object().SetPositionAndRotation(position, glm::normalize(rotation));
     SetVelocity(Vec3{0, 0, 0});
     SetAngularVelocity(Vec3{0, 0, 0});
-    if (world_) world_->TeleportBody(*this);
+    if (slot_) world_->TeleportBody(*this);
 }
 
 void Rigidbody::TeleportEuler(Vec3 position, Vec3 eulerDegrees) {

@@ -100,7 +100,7 @@ class Rigidbody final : public Component {
     // is disabled or destroyed, so never keep it across frames. Its world
     // transform is at the centre of mass (see CenterOfMass()).
     btRigidBody* BulletBody() const;
-    PhysicsWorld* World() const { return world_; }
+    PhysicsWorld* World() const { return slot_ ? world_ : nullptr; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -122,6 +122,6 @@ class Rigidbody final : public Component {
     Vec3 velocity_{0, 0, 0};
     Vec3 angularVelocity_{0, 0, 0};
 
-    PhysicsWorld* world_ = nullptr;
-    physics_detail::BodySlot* slot_ = nullptr;
+    PhysicsWorld* world_ = nullptr;             // valid while slot_ is set
+    physics_detail::BodySlot* slot_ = nullptr;  // the world's record, while in the world
 };

@@ -110,6 +110,10 @@ const Case kCases[] = {
       {[](ZoneAndCar& f) { f.world.time().SetTimeScale(1.0f); }, kBothStay}}},
 };
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TriggerSequence : public ::testing::TestWithParam<Case> {};
 
 TEST_P(TriggerSequence, CallbacksPerStep) {
@@ -300,4 +304,17 @@ TEST(Triggers, ASceneChangeEndsOverlapsSilently) {
     f.world.Ticks(2);
     EXPECT_TRUE(f.TakeLines().empty());
     EXPECT_EQ(f.physics().LastStep().colliders, 0);
+}
+
+TEST(Triggers, ACallbackThatReplacesTheSceneEndsThePassSafely) {
+    PhysicsFixture f;
+    struct SceneSwitch : Component {
+        void OnTriggerEnter(Collider&) override { GetEngine().NewScene("Elsewhere"); }
+    };
+    f.Box("zone", {0, 0, 0}, {2, 2, 2}, true, false)->Object().AddComponent<SceneSwitch>();
+    f.Body("car", {0, 0, 0}, {1, 1, 1}, true);
+    f.world.Tick();
+    EXPECT_TRUE(f.TakeLines().empty()) << "the car went with the scene before it heard anything";
+    EXPECT_EQ(f.world.scene().Name(), "Elsewhere");
+    f.world.Tick();
 }
