@@ -15,6 +15,11 @@
 
 namespace {
 
+// m/s: the damper never acts on a faster compression (a hard landing).
+constexpr float kMaxCompressionSpeed = 5.0f;
+// The most a wheel carries, in multiples of its share of the weight at rest.
+constexpr float kMaxLoadFactor = 4.0f;
+
 struct SharedState {
     Ref<VehicleController> driven;
     bool engineRunning = false;
@@ -193,9 +198,15 @@ void VehicleController::LayOutDefaultWheels() {
     // handbraked at the back, as on a city bus.
     Vec3 center{0.0f, 1.5f, 0.0f};
     Vec3 size{2.5f, 3.0f, 12.0f};
-    if (const BoxCollider* box = GetComponent<BoxCollider>(); box && !box->IsTrigger()) {
-        center = box->Center();
-        size = glm::abs(box->Size());
+    const SceneObject& self = Object();
+    for (const BoxCollider* box : self.GetComponentsInChildren<BoxCollider>(true)) {
+        if (box->IsTrigger()) continue;
+        // The box in the bus's own space (a box on a child object may be offset and scaled).
+        const SceneObject& holder = box->Object();
+        center = self.InverseTransformPoint(holder.TransformPoint(box->Center()));
+        const Vec3 own = self.LossyScale(), theirs = holder.LossyScale();
+        size = glm::abs(box->Size() * theirs) / glm::max(glm::abs(own), Vec3(1e-4f));
+        break;
     }
     const float radius = 0.5f;
     const float halfTrack = size.x * 0.5f * 0.85f;
@@ -342,6 +353,14 @@ void VehicleController::FixedUpdate() {
     if (!(dt > 0.0f) || wheels.empty()) return;
 
     const SceneObject& o = Object();
+    // A bus placed from code since the last step (a teleport) reaches the
+    // simulation only in the coming step; forces computed from the new place
+    // would act on the body where it was. Hand the placement over first.
+    if (Math::Distance(o.Position(), rb->Position()) > 1e-3f ||
+        Math::Angle(o.Rotation(), rb->Rotation()) > 0.05f) {
+        world->SyncTransforms();
+        resetSuspension_ = true;
+    }
     const Quat rotation = o.Rotation();
     const Vec3 up = rotation * Math::Up;
     const Vec3 forward = rotation * Math::Forward;
@@ -408,14 +427,21 @@ void VehicleController::FixedUpdate() {
             s.normal = hit.normal;
             s.hitDistance = hit.distance;
         }
-        const float compressionSpeed = resetSuspension_ ? 0.0f : (compression - s.compression) / dt;
+        // A jump of more than half the travel in one step is a placement (a
+        // teleport, a bus set down at its start point), not a bump: no damper kick.
+        const bool placed = resetSuspension_ || std::fabs(compression - s.compression) > travel * 0.5f;
+        const float compressionSpeed = placed ? 0.0f
+                                              : std::clamp((compression - s.compression) / dt,
+                                                           -kMaxCompressionSpeed, kMaxCompressionSpeed);
         s.compression = compression;
         s.grounded = touching;
         float load = 0.0f;
         if (touching) {
             load = spring * compression + damper * compressionSpeed;
-            if (compression > travel) load += spring * 10.0f * (compression - travel);  // bump stop
-            load = std::max(0.0f, load);
+            if (compression > travel) load += spring * 3.0f * (compression - travel);  // bump stop
+            // Never more than a few times the wheel's share of the weight, so a
+            // bus set down too low rises instead of being thrown.
+            load = std::clamp(load, 0.0f, staticLoad * kMaxLoadFactor);
         }
         s.load = load;
     }

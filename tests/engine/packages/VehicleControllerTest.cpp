@@ -74,6 +74,41 @@ TEST_F(BusTest, SettlesOnItsWheelsAndStands) {
     EXPECT_EQ(bus->WheelLoad(-1), 0.0f);
 }
 
+TEST_F(BusTest, WheelsAreLaidOutUnderABodyBoxOnAChildObject) {
+    SceneObject* o = world.Create("Bus");
+    o->SetPosition({0, 0.05f, 0});
+    o->AddComponent<Rigidbody>()->SetMass(12000.0f);
+    SceneObject* body = world.Create("Body", o);
+    body->SetLocalPosition({0, 1.8f, 0});
+    body->SetLocalScale({2.5f, 3.0f, 12.0f});
+    body->AddComponent<BoxCollider>();  // a unit box, scaled by its object
+    auto* bus = o->AddComponent<VehicleController>();
+    Settle();
+    ASSERT_EQ(bus->wheels.size(), 4u);
+    EXPECT_NEAR(bus->wheels[0].position.y, 0.7f, 1e-3f);
+    EXPECT_NEAR(std::fabs(bus->wheels[0].position.x), 1.0625f, 1e-3f);
+    EXPECT_EQ(bus->GroundedWheels(), 4);
+    EXPECT_NEAR(o->Position().y, 0.0f, 0.05f);
+    EXPECT_LT(Roll(bus), 0.5f);
+}
+
+TEST_F(BusTest, ABusSetDownElsewhereDoesNotJump) {
+    VehicleController* bus = MakeBus();
+    Settle();
+    // Placed 40 m on, turned, a little low: as the level set-up places a bus at a start point.
+    bus->Object().SetPositionAndRotation({40, -0.25f, 10}, Math::Euler(0, 90, 0));
+    Body(bus).SetVelocity({0, 0, 0});
+    float highest = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        world.Tick();
+        highest = std::max(highest, bus->Object().Position().y);
+    }
+    EXPECT_LT(highest, 0.1f);
+    EXPECT_LT(bus->Speed(), 0.05f);
+    EXPECT_LT(Roll(bus), 0.5f);
+    EXPECT_NEAR(bus->Object().Position().x, 40.0f, 0.05f);
+}
+
 TEST_F(BusTest, EngineToggleAndTheSharedRunningFlagAfterTheStartSequence) {
     VehicleController* bus = MakeBus("Bus", false);
     world.Ticks(5);
