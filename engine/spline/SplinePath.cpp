@@ -43,9 +43,11 @@ void SplinePath::Refresh() const {
     const uint64_t version = ChildVersion();
     if (!dirty_ && version == childVersion_ && closed == closedMeasured_ &&
         samplesPerSegment == samplesMeasured_) {
-        CollectPoints(scratch_);
-        if (scratch_ == control_) return;
+        // Child points are covered by the version (count, order and every pose
+        // change); a list of points is compared as it stands.
+        if (points.empty() ? usedChildren_ : points == control_) return;
     }
+    usedChildren_ = points.empty();
     dirty_ = false;
     childVersion_ = version;
     closedMeasured_ = closed;
@@ -117,6 +119,14 @@ void SplinePath::Sample(float distance, Vec3& point, Vec3& direction) const {
     for (size_t k = i + 1; Math::Length(dir) < 1e-6f && k < samples_.size(); ++k)
         dir = samples_[k] - samples_[i - 1];
     if (Math::Length(dir) >= 1e-6f) direction = Math::Normalize(dir);
+}
+
+void SplinePath::Evaluate(float distance, Vec3& point, Vec3& direction) const {
+    Vec3 p, d;
+    Sample(distance, p, d);
+    point = samples_.empty() ? Object().Position() : Object().TransformPoint(p);
+    const Vec3 w = Object().TransformDirection(d);
+    direction = Math::Length(w) > 1e-6f ? Math::Normalize(w) : Math::Forward;
 }
 
 Vec3 SplinePath::PointAtDistance(float distance) const {

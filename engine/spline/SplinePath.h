@@ -30,6 +30,8 @@ class SplinePath : public Component {
     Vec3 PointAtDistance(float distance) const;
     // The unit direction of travel there, in world space (forward when the path is a point).
     Vec3 DirectionAtDistance(float distance) const;
+    // Both at once (a mover's step).
+    void Evaluate(float distance, Vec3& point, Vec3& direction) const;
     // The world point at `fraction` (0 to 1) of the length.
     Vec3 PointAt(float fraction) const { return PointAtDistance(fraction * Length()); }
     // Forces the curve to be measured again (changes are also noticed by themselves).
@@ -42,12 +44,12 @@ class SplinePath : public Component {
     // Local point and local direction at `distance`.
     void Sample(float distance, Vec3& point, Vec3& direction) const;
 
-    mutable std::vector<Vec3> control_;  // local control points measured last
-    mutable std::vector<Vec3> scratch_;
+    mutable std::vector<Vec3> control_;      // local control points measured last
     mutable std::vector<Vec3> samples_;      // local polyline along the curve
     mutable std::vector<float> cumulative_;  // length up to each sample
     mutable uint64_t childVersion_ = 0;
     mutable bool closedMeasured_ = false;
     mutable int samplesMeasured_ = 0;
+    mutable bool usedChildren_ = false;  // control_ came from the children
     mutable bool dirty_ = true;
 };

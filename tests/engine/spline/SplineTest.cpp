@@ -97,6 +97,13 @@ TEST_F(SplineFixture, MovingAControlPointReshapesThePath) {
     w.Create("P3", &road->Object())->SetLocalPosition({0, 0, 40});
     EXPECT_EQ(road->ControlPointCount(), 4);
     EXPECT_NEAR(Math::Distance(road->ControlPoint(3), {0, 0, 40}), 0.0f, 1e-5f);
+    // A list of points takes over from the children, and editing it reshapes the path too.
+    road->points = {{0, 0, 0}, {0, 0, 5}};
+    EXPECT_NEAR(road->Length(), 5.0f, 1e-4f);
+    road->points[1] = {0, 0, 8};
+    EXPECT_NEAR(road->Length(), 8.0f, 1e-4f);
+    road->points.clear();
+    EXPECT_EQ(road->ControlPointCount(), 4);
 }
 
 TEST_F(SplineFixture, DegeneratePathsAreSafe) {
