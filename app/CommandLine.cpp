@@ -75,8 +75,15 @@ CommandLineResult CommandLine::Parse(int argc, const char* const* argv, AppOptio
     app.add_flag("--memory-store", o.memoryStore, "Keep progress in memory only; nothing is saved")
         ->excludes(store);
     uint64_t seed = 0;
-    auto* seedOpt = app.add_option("--seed", seed, "Fix every random draw of the run (default: a fresh seed)")
-                        ->type_name("N");
+    auto* seedOpt =
+        app.add_option("--seed", seed, "Fix every random draw of the run (default: a fresh seed)")
+            ->type_name("N")
+            ->check([](const std::string& text) -> std::string {
+                // Digits only: the number parser would wrap "-3" round to a huge seed.
+                const bool digits = !text.empty() && text.size() <= 20 &&
+                                    text.find_first_not_of("0123456789") == std::string::npos;
+                return digits ? std::string() : "expected a whole number from 0 to 18446744073709551615";
+            });
     app.add_option("--frame-time", o.frameTime, "Seconds of every stepped headless frame (default 1/60)")
         ->type_name("S")
         ->check([](const std::string& text) -> std::string {

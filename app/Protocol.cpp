@@ -337,8 +337,10 @@ void Protocol::Find(const RequestArgs& args, JsonValue& answer) {
             });
     }
     answer["found"] = found != nullptr;
-    if (found)
-        for (auto& [key, value] : Describe(*found).items()) answer[key] = value;
+    if (found) {
+        JsonValue description = Describe(*found);
+        for (auto& [key, value] : description.items()) answer[key] = std::move(value);
+    }
 }
 
 void Protocol::FindAll(const RequestArgs& args, JsonValue& answer) {

@@ -1,0 +1,232 @@
+// The real citybus binary, driven through pipes: one JSON answer per request
+// line and nothing else on standard output, clean ends, exit statuses, the
+// headless demo, the log file and a recorded run replayed by the binary.
+#include "CitybusProcess.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::vector<std::string> Automation(std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"--headless",
+                                     "--automation",
+                                     "--memory-store",
+                                     "--seed",
+                                     "5",
+                                     "--assets",
+                                     CitybusProcess::FixtureAssets()};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) out.push_back(line);
+    return out;
+}
+
+std::string Temp(const std::string& name) {
+    return (std::filesystem::temp_directory_path() /
+            ("citybus_e2e_" + name + "_" + std::to_string(::getpid())))
+        .string();
+}
+
+Json AskJson(CitybusProcess& p, const std::string& line) {
+    auto answer = p.Ask(line);
+    EXPECT_TRUE(answer) << "no answer to " << line << "\nstderr:\n" << p.Stderr();
+    if (!answer) return Json();
+    Json j = Json::parse(*answer, nullptr, false);
+    EXPECT_TRUE(j.is_object()) << *answer;
+    return j;
+}
+
+}  // namespace
+
+TEST(CitybusE2E, EveryLineGetsOneAnswerInOrderAndBadLinesChangeNothing) {
+    CitybusProcess p;
+    ASSERT_TRUE(p.Start(Automation()));
+    Json state = AskJson(p, R"({"id":1,"cmd":"state"})");
+    EXPECT_EQ(state["ok"], true);
+    EXPECT_EQ(state["id"], 1);
+    EXPECT_EQ(state["scene"], "GamePlay");
+
+    struct Case {
+        std::string line;
+        bool ok;
+    } cases[] = {
+        {"this is not json", false},
+        {R"({"id":2,"cmd":"teleport_everything"})", false},
+        {R"({"id":3,"cmd":"find","path":"/Bus/Horn"})", true},
+        {R"({"id":4,"cmd":"get","path":"/Nowhere","component":"AudioSource","field":"loop"})", false},
+        {R"({"id":5,"cmd":"get","path":"/Bus/Horn","component":"AudioSource","field":"pitch"})", false},
+        {R"({"id":6,"cmd":"get","path":"/Bus/Horn","component":"AudioSource","field":"loop"})", true},
+        {R"({"id":7,"cmd":"step"})", false},
+        {R"({"id":8,"cmd":"step","frames":30})", true},
+        {R"({"id":9,"cmd":"text","path":"/Canvas/Panel/Label"})", true},
+        {R"({"id":10,"cmd":"screenshot","file":"/tmp/never.png"})", false},
+    };
+    for (const Case& c : cases) {
+        Json a = AskJson(p, c.line);
+        EXPECT_EQ(a["ok"], c.ok) << c.line << " -> " << a.dump();
+        if (!c.ok) {
+            EXPECT_TRUE(a["error"].is_string());
+        }
+        Json request = Json::parse(c.line, nullptr, false);
+        if (request.is_object()) {
+            EXPECT_EQ(a["id"], request["id"]);
+        }
+    }
+    Json after = AskJson(p, R"({"id":11,"cmd":"state"})");
+    EXPECT_EQ(after["frame"], 30) << "only the good step ran frames";
+    EXPECT_EQ(AskJson(p, R"({"cmd":"find","path":"/Bus/Horn"})")["components"], Json::array({"AudioSource"}));
+    EXPECT_EQ(AskJson(p, R"({"cmd":"text","path":"/Canvas/Panel/Label"})")["text"], "Ready");
+    p.CloseInput();
+    EXPECT_EQ(p.ReadRest(), "") << "nothing but answers on standard output";
+    EXPECT_EQ(p.Wait(), 0) << "the end of input is a clean quit";
+}
+
+TEST(CitybusE2E, QuitAnswersAndEndsTheRun) {
+    std::string out;
+    const int status = CitybusProcess::RunToEnd(Automation(),
+                                                "{\"cmd\":\"step\",\"frames\":2}\n"
+                                                "{\"id\":\"q\",\"cmd\":\"quit\"}\n"
+                                                "{\"cmd\":\"state\"}\n",
+                                                &out);
+    EXPECT_EQ(status, 0);
+    const auto lines = Lines(out);
+    ASSERT_EQ(lines.size(), 2u) << out;
+    EXPECT_EQ(Json::parse(lines[1]), (Json{{"ok", true}, {"id", "q"}}));
+}
+
+TEST(CitybusE2E, StandardOutputCarriesOnlyAnswersWhileTheLogTalks) {
+    // Loads, unknown scenes and bad lines all log; none of it may reach standard output.
+    std::string input;
+    int requests = 0;
+    for (int i = 0; i < 20; ++i) {
+        input += R"({"cmd":"load","scene":"Garage"})"
+                 "\n";
+        input += R"({"cmd":"load","scene":"Moon"})"
+                 "\n";
+        input += "{{{\n";
+        input += R"({"cmd":"load","scene":"GamePlay"})"
+                 "\n";
+        input += R"({"cmd":"log","since":0})"
+                 "\n";
+        requests += 5;
+    }
+    std::string out, err;
+    EXPECT_EQ(CitybusProcess::RunToEnd(Automation(), input, &out, &err), 0);
+    const auto lines = Lines(out);
+    ASSERT_EQ(static_cast<int>(lines.size()), requests);
+    for (const std::string& line : lines) {
+        Json j = Json::parse(line, nullptr, false);
+        ASSERT_TRUE(j.is_object() && j.contains("ok")) << line;
+    }
+    EXPECT_NE(err.find("no scene named 'Moon'"), std::string::npos) << "the log went to standard error";
+    Json lastLog = Json::parse(lines.back());
+    EXPECT_GT(lastLog["lines"].size(), 0u);
+}
+
+TEST(CitybusE2E, ExitStatuses) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string outFragment;
+        std::string errFragment;
+    } cases[] = {
+        {{"--help"}, 0, "--automation", ""},
+        {{"--version"}, 0, "citybus ", ""},
+        {{"--no-such-option"}, 2, "", "--no-such-option"},
+        {{"--frame-time", "0"}, 2, "", "frame time"},
+        {Automation({"--scene", "Moon"}), 2, "", "no scene named 'Moon'"},
+        {{"--headless", "--memory-store", "--autoplay", "2"}, 1, "", "not available yet"},
+        {{"--headless", "--memory-store", "--assets", "/"}, 2, "", "has no manifest.json"},
+    };
+    for (const Case& c : cases) {
+        std::string out, err;
+        const int status = CitybusProcess::RunToEnd(c.args, "", &out, &err);
+        EXPECT_EQ(status, c.status) << c.args[0] << "\n" << err;
+        EXPECT_NE(out.find(c.outFragment), std::string::npos) << out;
+        EXPECT_NE(err.find(c.errFragment), std::string::npos) << err;
+    }
+}
+
+TEST(CitybusE2E, WithoutADisplayItSaysSoAndPlaysTheDemo) {
+    std::string out, err;
+    const int status = CitybusProcess::RunToEnd(
+        {"--memory-store", "--assets", CitybusProcess::FixtureAssets()}, "", &out, &err);
+    EXPECT_EQ(status, 0) << err;
+    const auto lines = Lines(out);
+    ASSERT_EQ(lines.size(), 2u) << out;
+    EXPECT_EQ(lines[0], "No display found: playing a headless demo.");
+    EXPECT_EQ(lines[1].rfind("Headless demo: scene 'GamePlay' ran 300 frames (5.00 s of game time)", 0), 0u)
+        << lines[1];
+}
+
+TEST(CitybusE2E, LogFileTakesTheEngineLog) {
+    const std::string log = Temp("log.txt");
+    std::string out, err;
+    EXPECT_EQ(CitybusProcess::RunToEnd(Automation({"--log", log}),
+                                       R"({"cmd":"load","scene":"Moon"})"
+                                       "\n",
+                                       &out, &err),
+              0);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("random seed 5"), std::string::npos) << text.str();
+    EXPECT_EQ(err.find("random seed"), std::string::npos) << "the log went to the file, not standard error";
+    std::filesystem::remove(log);
+}
+
+TEST(CitybusE2E, ARecordedRunReplaysToTheSameFinalStore) {
+    const std::string record = Temp("run.replay");
+    const std::string run =
+        R"({"cmd":"store_set","key":"TotalCash","type":"int","value":1200})"
+        "\n"
+        R"({"cmd":"click","path":"/Canvas/HideButton"})"
+        "\n"
+        R"({"cmd":"run","seconds":2})"
+        "\n"
+        R"({"cmd":"clock","set":"2026-12-24T10:00:00"})"
+        "\n"
+        R"({"cmd":"store_set","key":"VELMORA_DAILYREWARD_STORE","type":"string","value":"{\"day\":1}"})"
+        "\n"
+        R"({"cmd":"store_set","key":"Volume","type":"float","value":0.75})"
+        "\n"
+        R"({"cmd":"step","frames":7})"
+        "\n"
+        R"({"cmd":"store_dump"})"
+        "\n";
+    std::string recorded;
+    ASSERT_EQ(CitybusProcess::RunToEnd(Automation({"--record", record}), run, &recorded), 0);
+    const auto recordedLines = Lines(recorded);
+    ASSERT_EQ(recordedLines.size(), 8u);
+    const Json finalStore = Json::parse(recordedLines.back())["values"];
+    EXPECT_EQ(finalStore["TotalCash"]["value"], 1200);
+
+    std::string replayed, err;
+    EXPECT_EQ(CitybusProcess::RunToEnd({"--headless", "--replay", record}, "", &replayed, &err), 0) << err;
+    EXPECT_NE(replayed.find("8 requests to frame 128, played back as recorded"), std::string::npos)
+        << replayed;
+
+    std::string continued;
+    EXPECT_EQ(CitybusProcess::RunToEnd({"--headless", "--automation", "--replay", record},
+                                       R"({"cmd":"store_dump"})"
+                                       "\n",
+                                       &continued),
+              0);
+    ASSERT_EQ(Lines(continued).size(), 1u) << continued;
+    EXPECT_EQ(Json::parse(Lines(continued)[0])["values"], finalStore);
+    std::filesystem::remove(record);
+}
