@@ -144,12 +144,12 @@ void VehicleController::SetCanControl(bool value) {
 // ---- state ----------------------------------------------------------------------
 
 float VehicleController::Speed() const {
-    const Rigidbody* rb = body_.Get();
+    const Rigidbody* rb = Body();
     return rb ? glm::length(rb->Velocity()) : 0.0f;
 }
 
 float VehicleController::ForwardSpeed() const {
-    const Rigidbody* rb = body_.Get();
+    const Rigidbody* rb = Body();
     return rb ? glm::dot(rb->Velocity(), Object().Forward()) : 0.0f;
 }
 
@@ -170,7 +170,7 @@ float VehicleController::WheelLoad(int index) const {
 
 // ---- lifecycle ------------------------------------------------------------------
 
-Rigidbody* VehicleController::Body() {
+Rigidbody* VehicleController::Body() const {
     if (!body_) body_ = GetComponent<Rigidbody>();
     return body_.Get();
 }

@@ -144,7 +144,7 @@ class VehicleController : public Component {
         int antiRollPartner = -1;
     };
 
-    Rigidbody* Body();
+    Rigidbody* Body() const;
     void LayOutDefaultWheels();
     void PrepareWheels();
     VehicleInput GatherPlayerInput();
@@ -157,7 +157,7 @@ class VehicleController : public Component {
     VehicleInput external_;  // from code, kept until changed
     VehicleInput applied_;
     std::vector<WheelState> state_;
-    Ref<Rigidbody> body_;
+    mutable Ref<Rigidbody> body_;  // found on first use
     float steerAngle_ = 0.0f;
     float directionHold_ = 0.0f;
     bool resetSuspension_ = true;
