@@ -105,29 +105,34 @@ void Animator::Enter(int state) const {
 
 // ---- parameters -----------------------------------------------------------------
 
-void Animator::Warn(const std::string& key, const std::string& text) {
-    if (std::find(rt_.warned.begin(), rt_.warned.end(), key) != rt_.warned.end()) return;
-    rt_.warned.push_back(key);
-    Log::Warning(text);
+bool Animator::FirstWarning(char kind, const std::string& name) {
+    // Compared in place, so that a call repeated every frame allocates nothing.
+    for (const auto& [k, n] : rt_.warned)
+        if (k == kind && n == name) return false;
+    rt_.warned.emplace_back(kind, name);
+    return true;
 }
 
 int Animator::Lookup(const std::string& name, AnimatorParameterType type, const char* what) {
     if (!EnsureBound()) {
-        Warn("\n" + name, "Animator on '" + Object().Name() + "' has no controller: " + what + "(\"" + name +
-                              "\") is ignored");
+        if (FirstWarning('c', name))
+            Log::Warning("Animator on '" + Object().Name() + "' has no controller: " + what + "(\"" + name +
+                         "\") is ignored");
         return -1;
     }
     const int i = rt_.bound->FindParameter(name);
     if (i < 0) {
-        Warn(name, "Animator on '" + Object().Name() + "': Parameter '" + name + "' does not exist.");
+        if (FirstWarning('p', name))
+            Log::Warning("Animator on '" + Object().Name() + "': Parameter '" + name + "' does not exist.");
         return -1;
     }
     if (rt_.bound->parameters[static_cast<size_t>(i)].type != type) {
-        Warn(name, "Animator on '" + Object().Name() + "': Parameter '" + name + "' is not a " +
-                       (type == AnimatorParameterType::Float  ? "float"
-                        : type == AnimatorParameterType::Bool ? "bool"
-                                                              : "trigger") +
-                       " (" + what + ")");
+        if (FirstWarning('t', name))
+            Log::Warning("Animator on '" + Object().Name() + "': Parameter '" + name + "' is not a " +
+                         (type == AnimatorParameterType::Float  ? "float"
+                          : type == AnimatorParameterType::Bool ? "bool"
+                                                                : "trigger") +
+                         " (" + what + ")");
         return -1;
     }
     return i;
@@ -198,13 +203,15 @@ float Animator::StateTime() const {
 
 void Animator::Play(const std::string& state) {
     if (!EnsureBound()) {
-        Warn("\n" + state,
-             "Animator on '" + Object().Name() + "' has no controller: Play(\"" + state + "\") is ignored");
+        if (FirstWarning('c', state))
+            Log::Warning("Animator on '" + Object().Name() + "' has no controller: Play(\"" + state +
+                         "\") is ignored");
         return;
     }
     const int s = rt_.bound->FindState(state);
     if (s < 0) {
-        Warn("\n\n" + state, "Animator on '" + Object().Name() + "': State '" + state + "' does not exist.");
+        if (FirstWarning('s', state))
+            Log::Warning("Animator on '" + Object().Name() + "': State '" + state + "' does not exist.");
         return;
     }
     Enter(s);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class Animator : public Component {
@@ -90,7 +91,7 @@ class Animator : public Component {
         std::vector<float> values;
         std::vector<Part> parts;
         std::vector<TrackState> tracks;
-        std::vector<std::string> warned;
+        std::vector<std::pair<char, std::string>> warned;
         int state = -1;
         float stateTime = 0.0f;
         bool registered = false;
@@ -105,7 +106,8 @@ class Animator : public Component {
     void Enter(int state) const;
     // The parameter index, or -1 with a warning.
     int Lookup(const std::string& name, AnimatorParameterType type, const char* what);
-    void Warn(const std::string& key, const std::string& text);
+    // True the first time a warning of `kind` about `name` comes up.
+    bool FirstWarning(char kind, const std::string& name);
     void EvaluateTransitions();
     void ApplyPart(Part& part) const;
     void WriteField(const AnimatorTrack& track, TrackState& ts, float value);
