@@ -100,6 +100,12 @@ void PlayerController::OnEnable() {
     pessengerComfort = 100.0f;
     pickDropCount = 0;
     GetEngine().Store().SetInt(StoreKeys::RouteSelected, 0);
+    zones_.clear();
+}
+
+// A hidden bus hears no trigger exits; its colliders enter anew when it is shown.
+void PlayerController::OnDisable() {
+    zones_.clear();
 }
 
 void PlayerController::Update() {
@@ -140,17 +146,50 @@ bool PlayerController::IsStanding() const {
     return PhysicsLink::Speed(Object()) < kStandingSpeed;
 }
 
+bool PlayerController::IsStopZone(const SceneObject& zone) {
+    return zone.CompareTag("Start") || zone.CompareTag("Finish");
+}
+
+void PlayerController::OnTriggerEnter(Collider& other) {
+    const SceneObject& zone = PhysicsLink::ObjectOf(other);
+    if (!IsStopZone(zone)) return;
+    for (ZoneContact& c : zones_)
+        if (c.zone == &zone) {
+            ++c.colliders;
+            return;
+        }
+    zones_.push_back({&zone, 1});
+}
+
 void PlayerController::OnTriggerStay(Collider& other) {
-    StayInZone(PhysicsLink::ObjectOf(other));
+    SceneObject& zone = PhysicsLink::ObjectOf(other);
+    if (!IsStopZone(zone)) return;
+    const double step = GetTime().FixedTime();
+    if (step != stayStep_) {
+        stayStep_ = step;
+        stayedCount_ = 0;
+    }
+    for (size_t i = 0; i < stayedCount_; ++i)
+        if (stayed_[i] == &zone) return;  // another collider of the bus in the same zone
+    if (stayedCount_ < stayed_.size()) stayed_[stayedCount_++] = &zone;
+    StayInZone(zone);
 }
 
 void PlayerController::OnTriggerExit(Collider& other) {
-    LeaveZone(PhysicsLink::ObjectOf(other));
+    SceneObject& zone = PhysicsLink::ObjectOf(other);
+    if (!IsStopZone(zone)) return;
+    for (size_t i = 0; i < zones_.size(); ++i)
+        if (zones_[i].zone == &zone) {
+            if (--zones_[i].colliders > 0) return;  // part of the bus is still inside
+            zones_.erase(zones_.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    LeaveZone(zone);
 }
 
 void PlayerController::StayInZone(SceneObject& zone) {
+    if (!IsStopZone(zone)) return;
     const bool departure = zone.CompareTag("Start");
-    if (!departure && !zone.CompareTag("Finish")) return;
     if (pickDropCount != 0 || !IsStanding()) return;
     BusStop* stop = zone.GetComponent<BusStop>();
     if (departure)
@@ -210,8 +249,8 @@ void PlayerController::StandInDestination(SceneObject& zone, BusStop* stop) {
 }
 
 void PlayerController::LeaveZone(SceneObject& zone) {
+    if (!IsStopZone(zone)) return;
     const bool departure = zone.CompareTag("Start");
-    if (!departure && !zone.CompareTag("Finish")) return;
     BusStop* stop = zone.GetComponent<BusStop>();
     if (!stop || !stop->isPick || pickDropCount == 0) return;
     pickDropCount = 0;

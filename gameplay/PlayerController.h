@@ -14,6 +14,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -52,11 +53,16 @@ class PlayerController : public Component {
 
     void Start() override;
     void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
+    void OnTriggerEnter(Collider& other) override;
     void OnTriggerStay(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
 
-    // The work of the trigger callbacks, given the zone's object.
+    // The work of the trigger callbacks, given the zone's object: once per
+    // physics step while the bus is in the zone, and once when it has left.
+    // The bus has several colliders (its body and the boarding path's
+    // volumes), each reported on its own; the callbacks fold them into one.
     void StayInZone(SceneObject& zone);
     void LeaveZone(SceneObject& zone);
 
@@ -64,7 +70,17 @@ class PlayerController : public Component {
     bool IsStanding() const;
 
   private:
+    struct ZoneContact {
+        const SceneObject* zone = nullptr;
+        int colliders = 0;  // colliders of the bus inside the zone
+    };
+    static bool IsStopZone(const SceneObject& zone);
     void StandInDeparture(SceneObject& zone, BusStop* stop);
     void StandInDestination(SceneObject& zone, BusStop* stop);
     void SetFade(bool black);
+
+    std::vector<ZoneContact> zones_;
+    double stayStep_ = -1.0;                      // the physics step of the stays below
+    std::array<const SceneObject*, 4> stayed_{};  // zones already handled in that step
+    size_t stayedCount_ = 0;
 };
