@@ -45,11 +45,12 @@ class Builder {
         if (f.keys) {
             repeated = !f.keys->insert(k).second;
         } else {
-            for (const auto& member : f.value->items())
-                if (member.key() == k) repeated = true;
+            const Members& members = f.value->get_ref<const JsonValue::object_t&>();
+            for (const auto& member : members)
+                if (member.first == k) repeated = true;
             if (!repeated && f.value->size() >= 16) {
                 f.keys = std::make_unique<std::unordered_set<std::string>>();
-                for (const auto& member : f.value->items()) f.keys->insert(member.key());
+                for (const auto& member : members) f.keys->insert(member.first);
                 f.keys->insert(k);
             }
         }
