@@ -171,6 +171,16 @@ void DelayedCalls::RunDue(double now) {
 
 // ---- engine -----------------------------------------------------------------
 
+template <class F>
+void Engine::ForEachSystem(F&& call) {
+    const std::vector<EngineSystem*>& order = SortedSystems();
+    const bool outer = !inSystemPass_;
+    inSystemPass_ = true;
+    for (size_t i = 0; i < order.size(); ++i) call(order[i]);
+    if (outer) inSystemPass_ = false;
+}
+
+
 Engine::Engine(EngineOptions options) : random_(options.seed) {
     previous_ = g_current;
     g_current = this;
@@ -241,6 +251,7 @@ bool Engine::LoadSceneNow(const std::string& name, std::string* error) {
 Scene& Engine::NewScene(const std::string& name) {
     UnloadScene();
     scene_ = std::make_unique<Scene>(*this, name);
+    ForEachSystem([&](EngineSystem* s) { s->OnSceneLoaded(*scene_); });
     return *scene_;
 }
 
@@ -402,21 +413,12 @@ void Engine::RunStarts() {
 }
 
 template <class F>
-void Engine::ForEachSystem(F&& call) {
-    const std::vector<EngineSystem*>& order = SortedSystems();
-    const bool outer = !inSystemPass_;
-    inSystemPass_ = true;
-    for (size_t i = 0; i < order.size(); ++i) call(order[i]);
-    if (outer) inSystemPass_ = false;
-}
-
-template <class F>
 void Engine::RunList(const std::vector<Component*>& list, F&& call) {
     // Callbacks may add components (appended: they wait for the next pass) or
     // destroy them (they leave at the end of the frame), so walking the list by
     // index over the length it had when the pass began is a stable snapshot.
     const size_t count = list.size();
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count && i < list.size(); ++i) {
         Component* c = list[i];
         if (c->runnable_) call(c);
     }
