@@ -28,6 +28,15 @@ bool ParseSeconds(std::string_view key, std::string_view text, float& out, std::
     return true;
 }
 
+// A listener that is already gone when the request is made would never hear
+// of it: say so now rather than leave a silent gap.
+template <class T>
+void WarnIfGone(const AdsListenerRef<T>& listener, std::string_view request) {
+    if (listener.Given() && !listener.Get())
+        Log::Warningf("Ads service: the listener of this {} request is already gone; it will hear nothing",
+                      request);
+}
+
 }  // namespace
 
 AdsService::AdsService(Engine& engine) : EngineSystem(engine) {
@@ -48,6 +57,7 @@ AdsService* AdsService::Current() {
 
 void AdsService::Initialize(const std::string& gameId, bool testMode,
                             AdsListenerRef<AdsInitializationListener> listener) {
+    WarnIfGone(listener, "initialisation");
     if (state_ == State::Initialized) {
         if (gameId != gameId_)
             Log::Warningf("Ads service: already initialised with game '{}'; '{}' is not used", gameId_,
@@ -86,6 +96,7 @@ void AdsService::Initialize(const std::string& gameId, bool testMode,
 }
 
 void AdsService::Load(const std::string& placementId, AdsListenerRef<AdsLoadListener> listener) {
+    WarnIfGone(listener, "load");
     auto fail = [&](AdsLoadError error, std::string message) {
         Callback c;
         c.kind = Kind::LoadFailed;
@@ -130,6 +141,7 @@ void AdsService::ShowFailed(const std::string& placementId, AdsShowError error, 
 }
 
 void AdsService::Show(const std::string& placementId, AdsListenerRef<AdsShowListener> listener) {
+    WarnIfGone(listener, "show");
     if (placementId.empty())
         return ShowFailed(placementId, AdsShowError::InvalidArgument, "the placement identifier is empty",
                           std::move(listener));
