@@ -56,7 +56,7 @@ bool TweenList::Begin(Record& r) {
             break;
         case Kind::LocalRotate:
             r.startRot = t->LocalRotation();
-            r.startVec = t->LocalEulerAngles();
+            if (!RecallEuler(*t, r.startRot, r.startVec)) r.startVec = t->LocalEulerAngles();
             r.endVec = r.relative ? r.startVec + r.to : r.to;
             r.endRot = Math::Euler(r.endVec);
             break;
@@ -107,6 +107,8 @@ void TweenList::Finish(Record& r) {
     const bool endsAtStart = r.loopType == LoopType::Yoyo && r.loops > 0 && r.loops % 2 == 0;
     Apply(r, endsAtStart ? 0.0f : 1.0f);
     r.complete = true;
+    if (r.kind == Kind::LocalRotate && !endsAtStart)
+        if (SceneObject* t = r.target.Get()) RememberEuler(*t, t->LocalRotation(), r.endVec);
     if (r.loops > 0) r.elapsed = static_cast<double>(r.duration) * r.loops;
     if (r.autoKill) r.killed = true;
     if (!r.onComplete) return;
@@ -218,6 +220,32 @@ float TweenList::Elapsed(const Record& r) const {
     if (r.duration <= 0.0f) return 0.0f;
     if (r.complete) return r.duration;
     return static_cast<float>(std::fmod(r.elapsed, static_cast<double>(r.duration)));
+}
+
+// Euler angles read back from a rotation are one of several equivalent sets
+// (a pitch past 90 degrees reads back as a yaw and roll of 180). A rotation
+// tween therefore remembers the angles it ended on, and the next one on the
+// same object starts from them while the object still stands there - so
+// that a leaf opened by (-100, 0, 0) closes exactly by (100, 0, 0).
+void TweenList::RememberEuler(SceneObject& target, const Quat& rotation, const Vec3& euler) {
+    for (EulerHint& h : hints_)
+        if (h.target.Get() == &target) {
+            h.rotation = rotation;
+            h.euler = euler;
+            return;
+        }
+    std::erase_if(hints_, [](const EulerHint& h) { return !h.target; });
+    hints_.push_back(EulerHint{Ref<SceneObject>(&target), rotation, euler});
+}
+
+bool TweenList::RecallEuler(const SceneObject& target, const Quat& rotation, Vec3& euler) const {
+    for (const EulerHint& h : hints_)
+        if (h.target.Get() == &target) {
+            if (Math::Angle(h.rotation, rotation) > 1e-3f) return false;  // moved since
+            euler = h.euler;
+            return true;
+        }
+    return false;
 }
 
 void TweenList::Compact() {

@@ -74,6 +74,8 @@ class TweenList {
 
   private:
     Record* Locate(uint64_t id);  // killed ones too
+    void RememberEuler(SceneObject& target, const Quat& rotation, const Vec3& euler);
+    bool RecallEuler(const SceneObject& target, const Quat& rotation, Vec3& euler) const;
     // Captures the start values; false when the target is gone.
     bool Begin(Record& r);
     // Puts the target at eased progress `e` of one pass (0: start, 1: end).
@@ -87,6 +89,12 @@ class TweenList {
     // Made while tweens are stepped or game code runs (depth_ > 0); they join
     // records_ afterwards. A deque, so that adding never moves a record.
     std::deque<Record> pending_;
+    struct EulerHint {
+        Ref<SceneObject> target;
+        Quat rotation;
+        Vec3 euler;
+    };
+    std::vector<EulerHint> hints_;  // the angles each object's last rotation tween ended on
     uint64_t nextId_ = 1;
     // > 0 while game code may run (getters, setters, callbacks): records_ does
     // not grow then, so references to records stay valid.

@@ -144,6 +144,31 @@ TEST_F(TweenFixture, RotationModes) {
     }
 }
 
+TEST_F(TweenFixture, ALeafTurnedOpenAndClosedByRelativeTurnsComesBackToRest) {
+    struct Case {
+        Vec3 start;
+        Vec3 by;
+    } cases[] = {
+        {{0, 0, 0}, {0, 90, 0}},     // a hinged passenger door
+        {{0, 0, 0}, {-100, 0, 0}},   // a luggage flap lifted past upright
+        {{0, 180, 0}, {120, 0, 0}},  // a flap on the far side
+        {{10, 20, 30}, {0, 0, -75}},
+    };
+    for (const Case& c : cases) {
+        TestWorld world{kFrame};
+        SceneObject* leaf = world.Create("Leaf");
+        leaf->SetLocalEulerAngles(c.start);
+        const Quat rest = leaf->LocalRotation();
+        Tween::LocalRotate(leaf, c.by, 0.5f).SetRelative().SetEase(Ease::Linear);
+        world.Ticks(12);
+        EXPECT_LT(Math::Angle(leaf->LocalRotation(), Math::Euler(c.start + c.by)), 0.05f);
+        Tween::LocalRotate(leaf, -c.by, 0.5f).SetRelative().SetEase(Ease::Linear);
+        world.Ticks(12);
+        EXPECT_LT(Math::Angle(leaf->LocalRotation(), rest), 0.05f)
+            << c.by.x << "," << c.by.y << "," << c.by.z;
+    }
+}
+
 TEST_F(TweenFixture, LoopsRestartAndEndlessLoopsNeverComplete) {
     int done = 0;
     Tween::LocalMove(obj, {2, 0, 0}, 0.5f).SetLoops(3).SetEase(Ease::Linear).OnComplete([&] { ++done; });
