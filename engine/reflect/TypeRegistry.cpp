@@ -64,9 +64,11 @@ const JsonValue& TypeInfo::Defaults() const {
         auto values = std::make_shared<JsonValue>(JsonValue::object());
         if (makeDefault) {
             std::shared_ptr<void> instance = makeDefault();
+            // The instance is on no object: only plain data members are read.
             for (const FieldInfo* f : AllFields()) {
-                const void* self = AsOwner(instance.get(), *f->owner);
-                (*values)[f->name] = self ? f->write(self, nullptr) : JsonValue();
+                if (f->accessor) continue;
+                if (const void* self = AsOwner(instance.get(), *f->owner))
+                    (*values)[f->name] = f->write(self, nullptr);
             }
         }
         defaults_ = std::move(values);

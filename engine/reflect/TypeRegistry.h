@@ -34,6 +34,9 @@ struct FieldInfo {
     std::string typeName;             // as known when the field was registered; TypeName() is current
     const TypeInfo* owner = nullptr;  // the type that declares the field
     bool readOnly = false;
+    // Reached through a getter (Property, ReadOnly): such a getter may need the
+    // component to be on an object, so it has no constructor default.
+    bool accessor = false;
     std::string (*typeNameOf)() = nullptr;
     // "int", "float", "list<object>", "array<City,4>", "ref<BusStop>", "asset<audio>", "event", ...
     // Record, enumeration and asset kind names are looked up now, so the order
@@ -109,8 +112,10 @@ class TypeInfo {
         return AsOwner(const_cast<void*>(self), owner);
     }
 
-    // The value the constructor gives a field (null when the class cannot be
-    // default-constructed or has no such field), and all of them as one object.
+    // The value the constructor gives a data field, and all of them as one
+    // object. Null (and left out of Defaults) for a field reached through a
+    // getter, for a class that cannot be default-constructed, and for a name
+    // that is no field.
     JsonValue DefaultValue(const FieldInfo& field) const;
     JsonValue DefaultValue(std::string_view fieldName) const;
     const JsonValue& Defaults() const;
@@ -156,6 +161,7 @@ class TypeBuilder {
         f.typeName = Codec<V>::TypeName();
         f.typeNameOf = &Codec<V>::TypeName;
         f.owner = info_;
+        f.accessor = true;
         f.write = [getter](const void* o, RefResolver* r) {
             return Codec<V>::Write((static_cast<const T*>(o)->*getter)(), r);
         };
@@ -177,6 +183,7 @@ class TypeBuilder {
         f.typeNameOf = &Codec<V>::TypeName;
         f.owner = info_;
         f.readOnly = true;
+        f.accessor = true;
         f.write = [getter](const void* o, RefResolver* r) {
             return Codec<V>::Write((static_cast<const T*>(o)->*getter)(), r);
         };

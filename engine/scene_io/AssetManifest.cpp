@@ -43,7 +43,8 @@ struct AssetManifest::Data {
 
 AssetManifest::AssetManifest() : data_(std::make_shared<Data>()) {}
 
-bool AssetManifest::LoadFolder(const std::filesystem::path& assetsFolder, std::string& error, SceneLimits limits) {
+bool AssetManifest::LoadFolder(const std::filesystem::path& assetsFolder, std::string& error,
+                               SceneLimits limits) {
     std::filesystem::path full;
     std::string text;
     if (!AssetPath::Resolve(assetsFolder, kManifestFile, full, error)) {

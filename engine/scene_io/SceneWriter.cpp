@@ -82,6 +82,7 @@ JsonValue WriteNode(const SceneObject& o, IdWriter& ids, std::vector<std::string
             void* self = f->owner->cast(c.get());
             if (!self) continue;
             JsonValue v = f->write(self, &ids);
+            // Properties have no known default: they are always written.
             auto d = defaults.find(f->name);
             if (d != defaults.end() && *d == v) continue;
             fields[f->name] = std::move(v);

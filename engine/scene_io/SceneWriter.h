@@ -2,11 +2,10 @@
 //
 // World tools build scenes in code and write them out; tests use it for round
 // trips. Every object gets an id ("1", "2", ... in scene order); a component
-// writes only the fields whose values differ from the ones its constructor
-// gives, and read-only fields not at all. Prefab instances come out expanded.
-// A component of an unregistered class, or a reference to an object outside
-// what is written, cannot be written: it is left out (the reference as null)
-// and named in `problems`.
+// writes the data fields whose values differ from the ones its constructor
+// gives, every property (a getter and a setter), and read-only fields not at all. Prefab instances come out
+// expanded. A component of an unregistered class, or a reference to an object outside what is written, cannot
+// be written: it is left out (the reference as null) and named in `problems`.
 #pragma once
 
 #include "engine/core/Scene.h"

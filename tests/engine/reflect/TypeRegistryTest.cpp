@@ -128,16 +128,48 @@ TEST_F(RegistryTest, DefaultsComeFromTheConstructor) {
                             {"stops", JsonValue::array()},
                             {"marks", JsonValue::array({nullptr, nullptr})}}},
         {"onDone", JsonValue::array()},
-        {"calls", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(t.DefaultValue(c.field), c.value) << c.field;
     EXPECT_EQ(t.DefaultValue(*t.FindField("count")), 3);
     EXPECT_TRUE(t.DefaultValue("noSuchField").is_null());
-    EXPECT_EQ(t.Defaults().size(), t.AllFields().size());
+    EXPECT_TRUE(t.DefaultValue("calls").is_null()) << "a getter-based field has no constructor default";
+    EXPECT_EQ(t.Defaults().size(), t.AllFields().size() - 1);
     EXPECT_EQ(reg().Find("Stop")->DefaultValue("wait"), 1.5);
     // Base fields have their defaults through the derived class.
     EXPECT_EQ(reg().Find("DerivedThing")->DefaultValue("baseValue"), 11);
     EXPECT_EQ(reg().Find("DerivedThing")->DefaultValue("extra"), "x");
+}
+
+namespace {
+// Its getters need the component to be on an object, as engine components' do.
+struct NeedsObject : Component {
+    float height = 2;
+    float Height() const { return Object().LocalScale().y * height; }
+    void SetHeight(float h) { height = h / Object().LocalScale().y; }
+    std::string Name() const { return Object().Name(); }
+};
+}  // namespace
+
+TEST_F(RegistryTest, DefaultsNeverCallGettersOfAComponentThatIsOnNoObject) {
+    reg()
+        .Component<NeedsObject>("NeedsObject")
+        .Field("height", &NeedsObject::height)
+        .Property("scaledHeight", &NeedsObject::Height, &NeedsObject::SetHeight)
+        .ReadOnly("name", &NeedsObject::Name);
+    const TypeInfo& t = *reg().Find("NeedsObject");
+    EXPECT_EQ(t.Defaults(), (JsonValue{{"height", 2.0}}));
+    EXPECT_TRUE(t.DefaultValue("scaledHeight").is_null());
+    EXPECT_TRUE(t.FindField("scaledHeight")->accessor);
+    EXPECT_FALSE(t.FindField("height")->accessor);
+    TestWorld w;
+    auto* n = w.Add<NeedsObject>("Tall");
+    n->Object().SetLocalScale({1, 3, 1});
+    JsonValue v;
+    std::string error;
+    ASSERT_TRUE(reg().GetField(*n, "scaledHeight", nullptr, v, &error)) << error;
+    EXPECT_EQ(v, 6.0);
+    ASSERT_TRUE(reg().SetField(*n, "scaledHeight", 9, nullptr, &error)) << error;
+    EXPECT_FLOAT_EQ(n->height, 3);
 }
 
 TEST_F(RegistryTest, EveryFieldTypeRoundTrips) {
