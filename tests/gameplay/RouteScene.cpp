@@ -37,8 +37,6 @@ std::shared_ptr<AnimatorController> PassengerWalkAnimation() {
     return c;
 }
 
-namespace {
-
 std::shared_ptr<AnimatorController> FadeAnimation() {
     std::string error;
     auto c = AnimatorController::FromJson(JsonValue::parse(R"({
@@ -51,6 +49,23 @@ std::shared_ptr<AnimatorController> FadeAnimation() {
     return c;
 }
 
+void RegisterTestStandIns() {
+    static const bool done = [] {
+        TypeRegistry& reg = TypeRegistry::Global();
+        reg.Component<FakeDoorAnimation>("PassengerAndLagguageDoorAnimation")
+            .Method("DoorAnimation", &FakeDoorAnimation::DoorAnimation);
+        reg.Component<FakeResultScreens>("FakeResultScreens")
+            .Field("timer", &FakeResultScreens::timer)
+            .Method("ShowRouteSelection", &FakeResultScreens::ShowRouteSelection)
+            .Method("showLevelFailed", &FakeResultScreens::showLevelFailed)
+            .Method("showlevelComplete", &FakeResultScreens::showlevelComplete);
+        return true;
+    }();
+    (void)done;
+}
+
+namespace {
+
 BoxCollider* Box(SceneObject* o, Vec3 size, Vec3 center, bool trigger) {
     auto* box = o->AddComponent<BoxCollider>();
     box->SetSize(size);
@@ -59,21 +74,11 @@ BoxCollider* Box(SceneObject* o, Vec3 size, Vec3 center, bool trigger) {
     return box;
 }
 
-void RegisterFakeDoor() {
-    static const bool done = [] {
-        TypeRegistry::Global()
-            .Component<FakeDoorAnimation>("PassengerAndLagguageDoorAnimation")
-            .Method("DoorAnimation", &FakeDoorAnimation::DoorAnimation);
-        return true;
-    }();
-    (void)done;
-}
-
 }  // namespace
 
 RouteScene::RouteScene(RouteSceneOptions options) : w(options.frameTime) {
     RegisterGameplayForTests();
-    RegisterFakeDoor();
+    RegisterTestStandIns();
     VehicleController::ResetSharedState();
     w.store().SetInt(StoreKeys::CurrentLevel, 1);
     Scene& scene = w.scene();

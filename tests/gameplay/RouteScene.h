@@ -96,4 +96,8 @@ class RouteScene {
     std::vector<SceneObject*> List(const BusStop& stop) const;
 };
 
+// The animations of the scene: passengers ("aniSpeed") and the fade overlay ("isTrue").
 std::shared_ptr<AnimatorController> PassengerWalkAnimation();
+std::shared_ptr<AnimatorController> FadeAnimation();
+// Registers the stand-ins for the screen manager and the doors with the global registry (once).
+void RegisterTestStandIns();
