@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/WallClock.h"
 #include "engine/input/InputSystem.h"
+#include "engine/packages/vehicle/VehicleController.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/store/SettingsStore.h"
@@ -491,9 +492,23 @@ void Protocol::KeyCommand(const RequestArgs& args, JsonValue& answer) {
 }
 
 void Protocol::Drive(const RequestArgs& args, JsonValue& answer) {
-    (void)args;
+    VehicleController* bus = VehicleController::Driven();
+    // Members not given keep the input the bus has from earlier drive requests.
+    const VehicleInput now = bus ? bus->ExternalInput() : VehicleInput{};
+    const auto throttle =
+        static_cast<float>(args.OptionalNumber("throttle", 0.0, 1.0).value_or(now.throttle));
+    const auto brake = static_cast<float>(args.OptionalNumber("brake", 0.0, 1.0).value_or(now.brake));
+    const auto steer = static_cast<float>(args.OptionalNumber("steer", -1.0, 1.0).value_or(now.steer));
+    bool handbrake = now.handbrake;
+    if (const JsonValue* h = args.Find("handbrake")) {
+        if (h->is_boolean())
+            handbrake = h->get<bool>();
+        else
+            handbrake = args.Number("handbrake", 0.0, 1.0) >= 0.5;
+    }
+    if (!bus) RequestArgs::Fail("no bus is being driven");
+    bus->SetExternalInput(throttle, brake, steer, handbrake);
     (void)answer;
-    RequestArgs::Fail("driving is not available: this build has no vehicle package");
 }
 
 void Protocol::Teleport(const RequestArgs& args, JsonValue& answer) {

@@ -10,6 +10,9 @@
 //     /Button      RectTransform 200x50 at (100,100), Image, Button (onClick hides /Canvas/Label), PressLog
 //     /Label       RectTransform, Text "Hello"
 //   /Speaker       AudioSource (clip "Horn", loop), Animator (aniSpeed float, isTrue bool, Walking trigger)
+//   /Ground        BoxCollider 100 x 1 x 100, its top at y = 0
+//   /Bus           at (0, 1.5, 0): Rigidbody, BoxCollider 2.5 x 3 x 10, VehicleController
+//   /Crate         Rigidbody without gravity
 #pragma once
 
 #include "app/GameTypes.h"
@@ -20,6 +23,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/PointerEvent.h"
 #include "engine/data/WallClock.h"
+#include "engine/packages/vehicle/VehicleController.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/Button.h"
@@ -122,6 +128,19 @@ inline bool BuildMainScene(Scene& s, std::string&) {
     idle.name = "Idle";
     controller->states = {idle};
     speaker->AddComponent<Animator>()->controller = controller;
+
+    SceneObject* ground = s.CreateObject("Ground");
+    ground->SetPosition({0, -0.5f, 0});
+    ground->AddComponent<BoxCollider>()->SetSize({100, 1, 100});
+    SceneObject* bus = s.CreateObject("Bus");
+    bus->SetPosition({0, 1.5f, 0});
+    bus->AddComponent<Rigidbody>()->SetMass(8000);
+    bus->AddComponent<BoxCollider>()->SetSize({2.5f, 3, 10});
+    bus->AddComponent<VehicleController>()->keyboardInput = false;
+    SceneObject* crate = s.CreateObject("Crate");
+    crate->SetPosition({20, 5, 0});
+    crate->AddComponent<Rigidbody>()->SetUseGravity(false);
+    crate->AddComponent<BoxCollider>();
     return true;
 }
 
@@ -134,12 +153,16 @@ struct AppWorld {
     Engine engine{EngineOptions{42}};
 
     explicit AppWorld(bool load = true) {
+        VehicleController::ResetSharedState();
         RegisterAppTestTypes();
         engine.RegisterScene("Main", BuildMainScene);
         engine.RegisterScene("Other", BuildOtherScene);
         if (load) engine.LoadSceneNow("Main");
     }
-    ~AppWorld() { WallClock::Game().UseSystem(); }
+    ~AppWorld() {
+        WallClock::Game().UseSystem();
+        VehicleController::ResetSharedState();
+    }
 };
 
 struct ProtocolTest : ::testing::Test {

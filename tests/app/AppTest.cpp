@@ -110,7 +110,7 @@ TEST(App, WithoutAutomationItPlaysTheHeadlessDemo) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(
         r.out,
-        "Headless demo: scene 'GamePlay' ran 100 frames (5.00 s of game time); 9 objects, 12 components; "
+        "Headless demo: scene 'GamePlay' ran 100 frames (5.00 s of game time); 10 objects, 16 components; "
         "0 errors in the engine log.\n");
 }
 

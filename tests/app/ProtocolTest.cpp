@@ -107,6 +107,8 @@ TEST_F(ProtocolTest, BadLinesGetAnErrorAndChangeNothing) {
         R"({"cmd":"teleport","path":"/Root","position":[1,2]})",
         R"({"cmd":"teleport","path":"/Root","position":[1,2,"3"]})",
         R"({"cmd":"velocity","path":"/Root","value":[1,2,3]})",
+        R"({"cmd":"velocity","path":"/Crate","value":[1,2]})",
+        R"({"cmd":"drive","throttle":2})",
         R"({"cmd":"store_get"})",
         R"({"cmd":"store_set","key":"TotalCash","type":"int","value":1.5})",
         R"({"cmd":"store_set","key":"TotalCash","type":"int","value":3000000000})",
@@ -367,6 +369,53 @@ TEST_F(ProtocolTest, TeleportPlacesAnObject) {
     EXPECT_NEAR(child->EulerAngles().y, 90.0f, 1e-3);
     Ok({{"cmd", "teleport"}, {"path", "/Root/Child"}, {"position", {0, 1, 0}}});
     EXPECT_NEAR(child->EulerAngles().y, 90.0f, 1e-3) << "the rotation stays without euler";
+}
+
+TEST_F(ProtocolTest, ARigidBodyKeepsItsTeleportedPlaceAndStops) {
+    const JsonValue velocity = {
+        {"cmd", "get"}, {"path", "/Crate"}, {"component", "Rigidbody"}, {"field", "velocity"}};
+    Ok({{"cmd", "velocity"}, {"path", "/Crate"}, {"value", {3, 0, 0}}});
+    EXPECT_EQ(Ok(velocity)["value"], JsonValue::array({3.0, 0.0, 0.0}));
+    Ok({{"cmd", "step"}, {"frames", 30}});
+    SceneObject* crate = engine.ActiveScene()->FindPath("/Crate");
+    EXPECT_NEAR(crate->Position().x, 21.5f, 0.1f) << "the body moved at its velocity";
+
+    Ok({{"cmd", "teleport"}, {"path", "/Crate"}, {"position", {-30, 4, 2}}, {"euler", {0, 45, 0}}});
+    EXPECT_EQ(Ok(velocity)["value"], JsonValue::array({0.0, 0.0, 0.0}));
+    Ok({{"cmd", "step"}, {"frames", 10}});
+    EXPECT_NEAR(crate->Position().x, -30.0f, 1e-3);
+    EXPECT_NEAR(crate->Position().y, 4.0f, 1e-3);
+    EXPECT_NEAR(crate->Position().z, 2.0f, 1e-3);
+    EXPECT_NEAR(crate->EulerAngles().y, 45.0f, 1e-2);
+}
+
+TEST_F(ProtocolTest, DriveSetsTheInputOfTheBusBeingDriven) {
+    VehicleController* bus = engine.ActiveScene()->FindPath("/Bus")->GetComponent<VehicleController>();
+    ASSERT_EQ(VehicleController::Driven(), bus);
+    Ok({{"cmd", "drive"}, {"throttle", 1}, {"brake", 0}, {"steer", -0.5}, {"handbrake", 0}});
+    EXPECT_EQ(bus->ExternalInput().throttle, 1.0f);
+    EXPECT_EQ(bus->ExternalInput().steer, -0.5f);
+    EXPECT_FALSE(bus->ExternalInput().handbrake);
+    Ok({{"cmd", "run"}, {"seconds", 3}});
+    EXPECT_GT(bus->Speed(), 1.0f) << "the input is kept across frames";
+    // What is not given is kept; the handbrake takes a boolean or 0..1.
+    Ok({{"cmd", "drive"}, {"steer", 0.25}, {"handbrake", true}});
+    EXPECT_EQ(bus->ExternalInput().throttle, 1.0f);
+    EXPECT_EQ(bus->ExternalInput().steer, 0.25f);
+    EXPECT_TRUE(bus->ExternalInput().handbrake);
+    for (const JsonValue& bad :
+         {JsonValue{{"cmd", "drive"}, {"throttle", 1.5}}, JsonValue{{"cmd", "drive"}, {"steer", -2}},
+          JsonValue{{"cmd", "drive"}, {"brake", "full"}}, JsonValue{{"cmd", "drive"}, {"handbrake", 2}}})
+        Error(bad);
+    EXPECT_EQ(bus->ExternalInput().steer, 0.25f) << "a bad drive changes nothing";
+
+    // The driver gets out: no bus is being driven.
+    Ok({{"cmd", "set"},
+        {"path", "/Bus"},
+        {"component", "VehicleController"},
+        {"field", "canControl"},
+        {"value", false}});
+    EXPECT_NE(Error({{"cmd", "drive"}, {"throttle", 1}}).find("No bus is being driven"), std::string::npos);
 }
 
 TEST_F(ProtocolTest, StoreCommandsReadAndWriteAsTheGameDoes) {

@@ -95,6 +95,31 @@ TEST(CitybusE2E, EveryLineGetsOneAnswerInOrderAndBadLinesChangeNothing) {
     EXPECT_EQ(p.Wait(), 0) << "the end of input is a clean quit";
 }
 
+TEST(CitybusE2E, TheBusDrivesTeleportsAndTakesAVelocity) {
+    CitybusProcess p;
+    ASSERT_TRUE(p.Start(Automation()));
+    const std::string speed =
+        R"({"cmd":"get","path":"/Bus","component":"VehicleController","field":"speed"})";
+    EXPECT_EQ(AskJson(p, R"({"cmd":"drive","throttle":1,"brake":0,"steer":0,"handbrake":0})")["ok"], true);
+    AskJson(p, R"({"cmd":"run","seconds":3})");
+    EXPECT_GT(AskJson(p, speed)["value"].get<double>(), 1.0);
+    AskJson(p, R"({"cmd":"drive","throttle":0,"brake":1})");
+    EXPECT_EQ(AskJson(p, R"({"cmd":"teleport","path":"/Bus","position":[50,1.5,50],"euler":[0,0,0]})")["ok"],
+              true);
+    EXPECT_EQ(
+        AskJson(p, R"({"cmd":"get","path":"/Bus","component":"Rigidbody","field":"velocity"})")["value"],
+        Json::array({0.0, 0.0, 0.0}));
+    Json bus = AskJson(p, R"({"cmd":"find","path":"/Bus"})");
+    EXPECT_EQ(bus["position"], Json::array({50.0, 1.5, 50.0}));
+    EXPECT_EQ(AskJson(p, R"({"cmd":"velocity","path":"/Bus","value":[0,0,4]})")["ok"], true);
+    EXPECT_EQ(
+        AskJson(p, R"({"cmd":"get","path":"/Bus","component":"Rigidbody","field":"velocity"})")["value"],
+        Json::array({0.0, 0.0, 4.0}));
+    EXPECT_EQ(AskJson(p, R"({"cmd":"velocity","path":"/Canvas","value":[0,0,4]})")["ok"], false);
+    p.CloseInput();
+    EXPECT_EQ(p.Wait(), 0);
+}
+
 TEST(CitybusE2E, QuitAnswersAndEndsTheRun) {
     std::string out;
     const int status = CitybusProcess::RunToEnd(Automation(),
@@ -196,6 +221,8 @@ TEST(CitybusE2E, ARecordedRunReplaysToTheSameFinalStore) {
         "\n"
         R"({"cmd":"click","path":"/Canvas/HideButton"})"
         "\n"
+        R"({"cmd":"drive","throttle":1,"steer":0.3})"
+        "\n"
         R"({"cmd":"run","seconds":2})"
         "\n"
         R"({"cmd":"clock","set":"2026-12-24T10:00:00"})"
@@ -206,18 +233,23 @@ TEST(CitybusE2E, ARecordedRunReplaysToTheSameFinalStore) {
         "\n"
         R"({"cmd":"step","frames":7})"
         "\n"
+        R"({"cmd":"find","path":"/Bus"})"
+        "\n"
         R"({"cmd":"store_dump"})"
         "\n";
     std::string recorded;
     ASSERT_EQ(CitybusProcess::RunToEnd(Automation({"--record", record}), run, &recorded), 0);
     const auto recordedLines = Lines(recorded);
-    ASSERT_EQ(recordedLines.size(), 8u);
+    ASSERT_EQ(recordedLines.size(), 10u);
     const Json finalStore = Json::parse(recordedLines.back())["values"];
     EXPECT_EQ(finalStore["TotalCash"]["value"], 1200);
+    // The bus drove off: its place is part of what the replay must repeat exactly.
+    const Json bus = Json::parse(recordedLines[8]);
+    EXPECT_NE(bus["position"], Json::array({10.0, 1.5, -5.0})) << bus.dump();
 
     std::string replayed, err;
     EXPECT_EQ(CitybusProcess::RunToEnd({"--headless", "--replay", record}, "", &replayed, &err), 0) << err;
-    EXPECT_NE(replayed.find("8 requests to frame 128, played back as recorded"), std::string::npos)
+    EXPECT_NE(replayed.find("10 requests to frame 128, played back as recorded"), std::string::npos)
         << replayed;
 
     std::string continued;
