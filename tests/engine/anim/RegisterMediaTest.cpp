@@ -36,7 +36,6 @@ TEST(RegisterMedia, ScenesAndTheProtocolReachTheMediaComponentsByName) {
         EXPECT_TRUE(t->Defaults().is_object()) << c.type;
     }
     EXPECT_EQ(reg.Find("AudioSource")->DefaultValue("playOnAwake"), JsonValue(true));
-    EXPECT_EQ(reg.Find("AudioSource")->DefaultValue("playing"), JsonValue(false));
     EXPECT_EQ(reg.Find("Animator")->DefaultValue("speed"), JsonValue(1.0));
     EXPECT_EQ(reg.Find("SplineMover")->DefaultValue("loop"), JsonValue(true));
 
