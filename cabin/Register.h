@@ -1,0 +1,8 @@
+// Registers the bus cabin classes (door leaves, door controls and spinning
+// parts) under the names that scene files, delayed calls and the automation
+// protocol use.
+#pragma once
+
+class TypeRegistry;
+
+void RegisterCabinTypes(TypeRegistry& reg);

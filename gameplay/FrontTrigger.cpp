@@ -1,0 +1,71 @@
+#include "gameplay/FrontTrigger.h"
+
+#include "cabin/WheelRotation.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/spline/SplineMover.h"
+
+#include <algorithm>
+
+bool FrontTrigger::IsBlocker(const Collider& other) {
+    // The physics reports a pair to both sides, so this vehicle also hears
+    // about other vehicles' front volumes that it stands in. Those are
+    // trigger volumes, not blockers in its own front volume.
+    if (other.IsTrigger()) return false;
+    const SceneObject& o = other.Object();
+    return o.CompareTag("Player") || o.CompareTag("Traffic");
+}
+
+void FrontTrigger::Start() {
+    initRotation = Object().EulerAngles();
+}
+
+void FrontTrigger::Hold(bool held) {
+    if (SplineMover* mover = GetComponent<SplineMover>()) {
+        if (held)
+            mover->Pause();
+        else
+            mover->Resume();
+    }
+    if (Rigidbody* body = GetComponent<Rigidbody>()) body->SetIsKinematic(held);
+    // The wheels among the vehicle's parts (shown ones, as the vehicle sees them).
+    Object().ForEachInTree([held](SceneObject& part) {
+        if (!part.ActiveInHierarchy()) return;
+        for (const auto& c : part.Components())
+            if (auto* wheel = dynamic_cast<WheelRotation*>(c.get()); wheel && !wheel->IsDestroying())
+                wheel->SetEnabled(!held);
+    });
+}
+
+void FrontTrigger::OnTriggerStay(Collider& other) {
+    if (!IsBlocker(other)) return;
+    Log::Info("Insid");
+    Hold(true);
+}
+
+void FrontTrigger::OnTriggerExit(Collider& other) {
+    if (!IsBlocker(other)) return;
+    delay = kRestartDelay;
+}
+
+void FrontTrigger::Update() {
+    if (delay <= 0.0f && delay > kNoRestart) {
+        // The countdown has run out: move on.
+        Hold(false);
+        delay = kNoRestart;
+    } else if (delay > 0.0f) {
+        Log::Info("Decrease time");
+        // Never past -1 in one long frame, or the countdown would read as "no restart".
+        delay = std::max(delay - GetTime().DeltaTime(), -kRestartDelay);
+    }
+}
+
+void FrontTrigger::LateUpdate() {
+    // Upright: the heading the path gave, the pitch and roll of the start.
+    const Vec3 euler = Object().EulerAngles();
+    Object().SetEulerAngles({initRotation.x, euler.y, initRotation.z});
+    initRotation.y = euler.y;
+}

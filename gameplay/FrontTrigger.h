@@ -1,0 +1,33 @@
+// FrontTrigger: on a traffic vehicle that drives along an authored path
+// (SplineMover). A trigger volume at its front stops the vehicle while the
+// player's bus ("Player") or another traffic vehicle ("Traffic") is in it,
+// and lets it go again half a second after the way is clear. While it waits
+// the path mover is paused, the body is kinematic and the wheels stop
+// spinning. The vehicle is kept upright: the path may turn its heading, but
+// its pitch and roll stay as they were when it started.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+class FrontTrigger : public Component {
+  public:
+    float delay = -1.0f;         // seconds left before the vehicle moves on; -1: no restart pending
+    Vec3 initRotation{0, 0, 0};  // start pitch and roll (degrees); the heading part holds the last heading
+
+    static constexpr float kNoRestart = -1.0f;
+    static constexpr float kRestartDelay = 0.5f;
+
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+    void OnTriggerStay(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
+
+    // Whether a collider reported to this vehicle is a blocker in its front volume.
+    static bool IsBlocker(const Collider& other);
+
+  private:
+    // Path mover, body and wheels: held (blocked) or let go.
+    void Hold(bool held);
+};

@@ -1,0 +1,36 @@
+#include "gameplay/RegisterTraffic.h"
+
+#include "engine/reflect/TypeRegistry.h"
+#include "gameplay/Driver.h"
+#include "gameplay/FadeCamera.h"
+#include "gameplay/FrontTrigger.h"
+#include "gameplay/GateStopBarrier.h"
+
+void RegisterTrafficAndDriverTypes(TypeRegistry& reg) {
+    reg.Component<FrontTrigger>("FrontTrigger")
+        .Field("delay", &FrontTrigger::delay)
+        .Field("initRotation", &FrontTrigger::initRotation);
+
+    reg.Component<GateStopBarrier>("GateStopBarrier")
+        .Field("GateToOpen", &GateStopBarrier::GateToOpen)
+        .Field("isRailingGate", &GateStopBarrier::isRailingGate)
+        .Field("isGateStoper", &GateStopBarrier::isGateStoper)
+        .Field("Value", &GateStopBarrier::Value);
+
+    reg.Component<Driver>("Driver")
+        .Field("isDriverCutScene", &Driver::isDriverCutScene)
+        .Field("driverAnim", &Driver::driverAnim)
+        .Field("camFade", &Driver::camFade)
+        .Field("driver", &Driver::driver)
+        .Field("pController", &Driver::pController)
+        .Field("buttonCanvus", &Driver::buttonCanvus)
+        .Method("Walking", &Driver::Walking)
+        .Method("DoorOpen", &Driver::DoorOpen)
+        .Method("FadeCameraOn", &Driver::FadeCameraOn)
+        .Method("FadeCameraOff", &Driver::FadeCameraOff);
+
+    reg.Component<FadeCamera>("FadeCamera")
+        .Field("_alpha", &FadeCamera::_alpha)
+        .ReadOnly("_texture", &FadeCamera::FadeTexture)
+        .Field("IsFadeOn", &FadeCamera::IsFadeOn);
+}
