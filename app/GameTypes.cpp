@@ -25,6 +25,18 @@
 #if CITYBUS_HAS_GAMEPLAY
 #include "gameplay/Register.h"
 #endif
+#if CITYBUS_HAS_SCREENS
+#include "screens/Register.h"
+#endif
+#if CITYBUS_HAS_REWARDS
+#include "rewards/Register.h"
+#endif
+#if CITYBUS_HAS_CABIN
+#include "cabin/Register.h"
+#endif
+#if CITYBUS_HAS_NAVIGATION
+#include "navigation/Register.h"
+#endif
 
 void GameTypes::RegisterAll(TypeRegistry& registry) {
     (void)registry;
@@ -47,8 +59,21 @@ void GameTypes::RegisterAll(TypeRegistry& registry) {
 #if CITYBUS_HAS_SCENE_IO
     AssetManifest::RegisterBuiltinAssetKinds(registry);
 #endif
+    // Then the game's folders, in the order the build lists them.
 #if CITYBUS_HAS_GAMEPLAY
     RegisterGameplayTypes(registry);
+#endif
+#if CITYBUS_HAS_SCREENS
+    RegisterScreensTypes(registry);
+#endif
+#if CITYBUS_HAS_REWARDS
+    RegisterRewardsTypes(registry);
+#endif
+#if CITYBUS_HAS_CABIN
+    RegisterCabinTypes(registry);
+#endif
+#if CITYBUS_HAS_NAVIGATION
+    RegisterNavigationTypes(registry);
 #endif
 }
 
@@ -74,6 +99,18 @@ std::vector<std::string> GameTypes::Groups() {
 #endif
 #if CITYBUS_HAS_GAMEPLAY
     groups.emplace_back("gameplay");
+#endif
+#if CITYBUS_HAS_SCREENS
+    groups.emplace_back("screens");
+#endif
+#if CITYBUS_HAS_REWARDS
+    groups.emplace_back("rewards");
+#endif
+#if CITYBUS_HAS_CABIN
+    groups.emplace_back("cabin");
+#endif
+#if CITYBUS_HAS_NAVIGATION
+    groups.emplace_back("navigation");
 #endif
     return groups;
 }

@@ -2,15 +2,19 @@
 // and exit statuses, automation over string streams, the demo and replays.
 #include "app/App.h"
 #include "app/CommandLine.h"
+#include "app/GameTypes.h"
 #include "engine/core/Engine.h"
 #include "engine/data/WallClock.h"
+#include "engine/reflect/TypeRegistry.h"
 #include "engine/store/SettingsStore.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -191,4 +195,15 @@ TEST(App, ARecordedRunReplaysToTheSameStore) {
     std::filesystem::remove(store);
     std::filesystem::remove(store + "-wal");
     std::filesystem::remove(store + "-shm");
+}
+
+TEST(GameTypes, EveryEngineGroupIsRegisteredUnderItsSceneNames) {
+    TypeRegistry& reg = TypeRegistry::Global();
+    GameTypes::RegisterAll(reg);
+    const std::vector<std::string> groups = GameTypes::Groups();
+    for (const char* group : {"input", "ui", "media", "physics", "packages", "scene_io"})
+        EXPECT_NE(std::find(groups.begin(), groups.end(), group), groups.end()) << group;
+    for (const char* name : {"Canvas", "Button", "Text", "AudioSource", "Animator", "Rigidbody",
+                             "BoxCollider", "VehicleController"})
+        EXPECT_NE(reg.Find(name), nullptr) << name;
 }
