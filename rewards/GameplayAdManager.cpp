@@ -1,0 +1,3 @@
+#include "rewards/GameplayAdManager.h"
+
+void GameplayAdManager::showVideoAd() {}

@@ -1,0 +1,3 @@
+#include "rewards/MenuAdManager.h"
+
+void MenuAdManager::showVideoAd() {}

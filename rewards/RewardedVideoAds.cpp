@@ -1,0 +1,3 @@
+#include "rewards/RewardedVideoAds.h"
+
+void RewardedVideoAds::ShowRewardedAd() {}

@@ -1,0 +1,169 @@
+#include "screens/LevelSelection.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/store/SettingsStore.h"
+#include "gameplay/GameController.h"
+#include "gameplay/StoreKeys.h"
+#include "screens/GameManager.h"
+#include "screens/RevenueStatement.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+void SetLabel(const Ref<Text>& label, const std::string& text) {
+    if (Text* t = label.Get()) t->SetText(text);
+}
+
+// floor(v) as a 32-bit integer, held inside the integer range (0 for NaN).
+int32_t FloorToInt(float v) {
+    const float f = std::floor(v);
+    if (std::isnan(f)) return 0;
+    if (f >= static_cast<float>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (f <= static_cast<float>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(f);
+}
+
+}  // namespace
+
+std::string LevelSelection::FormatTime(int32_t h, int32_t m) {
+    return fmt::format("{:02} Hours {:02} Mints", h, m);
+}
+
+void LevelSelection::Start() {
+    Selector();
+    t = static_cast<float>(GetTime().GameTime());
+    FillAll();
+}
+
+void LevelSelection::Update() {
+    SettingsStore& store = GetEngine().Store();
+    if (store.GetInt(StoreKeys::HitTrigger) != 1) return;
+    FillAll();
+    store.SetInt(StoreKeys::HitTrigger, 0);
+}
+
+// --- Menu -----------------------------------------------------------------------
+
+void LevelSelection::Selector() {
+    const SettingsStore& store = GetEngine().Store();
+    if (!store.HasKey(StoreKeys::CurrentLevel)) return;
+    const int32_t cityIndex = store.GetInt(StoreKeys::CurrentLevel) - 1;
+    for (size_t i = 0; i < citySelector.size(); ++i)
+        if (Image* picture = citySelector[i].Get())
+            picture->Object().SetActive(static_cast<int32_t>(i) == cityIndex);
+}
+
+void LevelSelection::onClickLevel(int32_t Level_No) {
+    GetEngine().Store().SetInt(StoreKeys::CurrentLevel, Level_No);
+    Selector();
+}
+
+void LevelSelection::CallMenu(const char* operation) {
+    const TypeRegistry& reg = TypeRegistry::Global();
+    Component* menu = reg.FindComponentOn(Object(), "MenuManager");
+    if (!menu) {
+        Log::Errorf("LevelSelection: no MenuManager on '{}'; {} is not run", Object().Name(), operation);
+        return;
+    }
+    std::string error;
+    if (!reg.InvokeByName(*menu, operation, &error)) Log::Errorf("LevelSelection: {}", error);
+}
+
+void LevelSelection::onClickBack() {
+    CallMenu("Store");
+}
+
+void LevelSelection::OnClickNext() {
+    CallMenu("LoadGamePlay");
+}
+
+// --- Gameplay -------------------------------------------------------------------
+
+void LevelSelection::TimeConversion() {
+    elapsed = static_cast<float>(GetTime().GameTime()) - t;
+    RemainingTime = gameTime - elapsed;
+    if (!(RemainingTime > 0.0f)) RemainingTime = 0.0f;
+    hours = FloorToInt(RemainingTime / 3600.0f);
+    minutes = FloorToInt((RemainingTime - static_cast<float>(hours) * 3600.0f) / 60.0f);
+}
+
+void LevelSelection::FillAll() {
+    if (routes.empty()) return;  // the menu's instance has no rows
+    GameController* controller = gameController.Get();
+    if (!controller) {
+        Log::Error("LevelSelection: no gameController; the route rows are not filled");
+        return;
+    }
+    const int32_t cityNumber = GetEngine().Store().GetInt(StoreKeys::CurrentLevel);
+    if (cityNumber < 1 || static_cast<size_t>(cityNumber) > controller->cities.size()) {
+        Log::Warningf(
+            "LevelSelection: \"CurrentLevel\" {} is not one of the {} configured cities; the route rows "
+            "are left as they are",
+            cityNumber, controller->cities.size());
+        return;
+    }
+    const size_t cityIndex = static_cast<size_t>(cityNumber - 1);
+    const City& city = controller->cities[cityIndex];
+    if (cityIndex >= titleImages.size())
+        Log::Warningf("LevelSelection: no station title for city {} ({} configured)", cityNumber,
+                      titleImages.size());
+    if (city.cityPath.size() < routes.size())
+        Log::Warningf(
+            "LevelSelection: city {} has {} routes for {} rows; the other rows are left as they are",
+            cityNumber, city.cityPath.size(), routes.size());
+    for (size_t i = 0; i < routes.size() && i < city.cityPath.size(); ++i) {
+        const CityPaths& route = city.cityPath[i];
+        RoutesSelection& row = routes[i];
+        if (cityIndex < titleImages.size())
+            if (RichText* title = StationName.Get()) title->SetText(titleImages[cityIndex]);
+        SetLabel(row.currentStation, city.startingCityName);
+        SetLabel(row.nextStation, route.endCityName);
+        SetLabel(row.distance, RevenueStatement::Distance(route.pathDistane));
+        gameTime = route.gameShowTime;
+        TimeConversion();
+        SetLabel(row.time, FormatTime(hours, minutes));
+    }
+}
+
+void LevelSelection::OnClickSelect(int32_t path) {
+    SettingsStore& store = GetEngine().Store();
+    GameController* controller = gameController.Get();
+    if (!controller) {
+        Log::Error("LevelSelection: no gameController; the route cannot be chosen");
+        return;
+    }
+    const int32_t cityNumber = store.GetInt(StoreKeys::CurrentLevel);
+    if (cityNumber < 1 || static_cast<size_t>(cityNumber) > controller->cities.size()) {
+        Log::Warningf(
+            "LevelSelection: \"CurrentLevel\" {} is not one of the {} configured cities; no route is "
+            "chosen",
+            cityNumber, controller->cities.size());
+        return;
+    }
+    const City& city = controller->cities[static_cast<size_t>(cityNumber - 1)];
+    if (path < 1 || path > GameController::kRouteCount || static_cast<size_t>(path) > city.cityPath.size()) {
+        Log::Warningf("LevelSelection: route {} is not one of the {} routes of city {}; no route is chosen",
+                      path, city.cityPath.size(), cityNumber);
+        return;
+    }
+    // 1-3. The route, its set-up (markers, destination, countdown, waypoints), and the boarding go-ahead.
+    store.SetInt(StoreKeys::SelectedPath, path);
+    controller->_GameController(cityNumber, path);
+    store.SetInt(StoreKeys::RouteSelected, 1);
+    // 4-5. The route panel closes and time runs again; the audio pause stays until boarding ends.
+    if (GameManager* manager = GetComponent<GameManager>()) {
+        if (SceneObject* panel = manager->routeSelectionPanael.Get()) panel->SetActive(false);
+    } else {
+        Log::Error("LevelSelection: no GameManager on this object; the route panel stays");
+    }
+    GetTime().SetTimeScale(1.0f);
+}

@@ -1,0 +1,65 @@
+#include "screens/Register.h"
+
+#include "engine/reflect/TypeRegistry.h"
+#include "gameplay/GameController.h"
+#include "screens/GameManager.h"
+#include "screens/LevelSelection.h"
+
+void RegisterScreensTypes(TypeRegistry& reg) {
+    reg.Component<GameManager>("GameManager")
+        .Field("PausePanel", &GameManager::PausePanel)
+        .Field("levelCompletePanel", &GameManager::levelCompletePanel)
+        .Field("levelFailedPanel", &GameManager::levelFailedPanel)
+        .Field("loadingPanel", &GameManager::loadingPanel)
+        .Field("routeSelectionPanael", &GameManager::routeSelectionPanael)
+        .Field("gameController", &GameManager::gameController)
+        .Field("MainCanvus", &GameManager::MainCanvus)
+        .Field("currentCity", &GameManager::currentCity)
+        .Field("endCity", &GameManager::endCity)
+        .Field("failedCurrentCity", &GameManager::failedCurrentCity)
+        .Field("failedEndCity", &GameManager::failedEndCity)
+        .Field("distanceTarvelled", &GameManager::distanceTarvelled)
+        .Field("cash", &GameManager::cash)
+        .Field("pessengerComfort", &GameManager::pessengerComfort)
+        .Field("timeBouns", &GameManager::timeBouns)
+        .Field("totalRevenue", &GameManager::totalRevenue)
+        .Field("isPause", &GameManager::isPause)
+        .Field("ZeroTime", &GameManager::ZeroTime)
+        .ReadOnly("ALLOperation", &GameManager::PendingSceneName)
+        .Field("jobMoney", &GameManager::jobMoney)
+        .Field("pessengerComfortMoney", &GameManager::pessengerComfortMoney)
+        .Field("timeBonusMoney", &GameManager::timeBonusMoney)
+        .Field("totalRevenueMoney", &GameManager::totalRevenueMoney)
+        .Field("Player", &GameManager::Player)
+        .Method("showlevelComplete", &GameManager::showlevelComplete)
+        .Method("showLevelFailed", &GameManager::showLevelFailed)
+        .Method("ShowRouteSelection", &GameManager::ShowRouteSelection)
+        .Method("OnClickPause", &GameManager::OnClickPause)
+        .Method("showPause", &GameManager::showPause)
+        .Method("OnClickResume", &GameManager::OnClickResume)
+        .Method("OnClickNext", &GameManager::OnClickNext)
+        .Method("OnClickRestart", &GameManager::OnClickRestart)
+        .Method("OnClickHome", &GameManager::OnClickHome)
+        .Method("LoadGamePlay", &GameManager::LoadGamePlay)
+        .Method("showLoading", &GameManager::showLoading)
+        .Method("SetActivePanel", &GameManager::SetActivePanel)
+        .Method("loadlevelMain", &GameManager::loadlevelMain);
+
+    reg.Component<LevelSelection>("LevelSelection")
+        .Field("citySelector", &LevelSelection::citySelector)
+        .Field("routes", &LevelSelection::routes)
+        .Field("titleImages", &LevelSelection::titleImages)
+        .Field("StationName", &LevelSelection::StationName)
+        .Field("gameController", &LevelSelection::gameController)
+        .Field("elapsed", &LevelSelection::elapsed)
+        .Field("t", &LevelSelection::t)
+        .Field("gameTime", &LevelSelection::gameTime)
+        .Field("RemainingTime", &LevelSelection::RemainingTime)
+        .Field("hours", &LevelSelection::hours)
+        .Field("minutes", &LevelSelection::minutes)
+        .Method("onClickLevel", &LevelSelection::onClickLevel)
+        .Method("onClickBack", &LevelSelection::onClickBack)
+        .Method("OnClickNext", &LevelSelection::OnClickNext)
+        .Method("OnClickSelect", &LevelSelection::OnClickSelect)
+        .Method("FillAll", &LevelSelection::FillAll);
+}
