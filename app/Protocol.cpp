@@ -378,7 +378,7 @@ void Protocol::Get(const RequestArgs& args, JsonValue& answer) {
     answer["value"] = std::move(value);
 }
 
-void Protocol::Set(const RequestArgs& args, JsonValue& answer) {
+void Protocol::Set(const RequestArgs& args, JsonValue& /*answer*/) {
     SceneObject& o = RequireObject(args);
     const std::string className = args.String("component");
     const std::string field = args.String("field");
@@ -386,7 +386,6 @@ void Protocol::Set(const RequestArgs& args, JsonValue& answer) {
     Component& c = RequireComponent(o, className);
     std::string error;
     if (!TypeRegistry::Global().SetField(c, field, value, &resolver_, &error)) RequestArgs::Fail(error);
-    (void)answer;
 }
 
 void Protocol::Call(const RequestArgs& args, JsonValue& answer) {
@@ -473,7 +472,7 @@ void Protocol::Pointer(const RequestArgs& args, JsonValue& answer) {
     answer["target"] = target ? JsonValue(PathOf(*target)) : JsonValue(nullptr);
 }
 
-void Protocol::KeyCommand(const RequestArgs& args, JsonValue& answer) {
+void Protocol::KeyCommand(const RequestArgs& args, JsonValue& /*answer*/) {
     const std::string name = args.String("key");
     const std::string phase = args.OptionalString("phase").value_or("press");
     const Key key = KeyFromName(name);
@@ -488,10 +487,9 @@ void Protocol::KeyCommand(const RequestArgs& args, JsonValue& answer) {
         input.PressKey(key);
     else
         input.SetKey(key, phase == "down");
-    (void)answer;
 }
 
-void Protocol::Drive(const RequestArgs& args, JsonValue& answer) {
+void Protocol::Drive(const RequestArgs& args, JsonValue& /*answer*/) {
     VehicleController* bus = VehicleController::Driven();
     // Members not given keep the input the bus has from earlier drive requests.
     const VehicleInput now = bus ? bus->ExternalInput() : VehicleInput{};
@@ -508,10 +506,9 @@ void Protocol::Drive(const RequestArgs& args, JsonValue& answer) {
     }
     if (!bus) RequestArgs::Fail("no bus is being driven");
     bus->SetExternalInput(throttle, brake, steer, handbrake);
-    (void)answer;
 }
 
-void Protocol::Teleport(const RequestArgs& args, JsonValue& answer) {
+void Protocol::Teleport(const RequestArgs& args, JsonValue& /*answer*/) {
     SceneObject& o = RequireObject(args);
     const Vec3 position = args.Vector3("position");
     const std::optional<Vec3> euler = args.OptionalVector3("euler");
@@ -521,16 +518,14 @@ void Protocol::Teleport(const RequestArgs& args, JsonValue& answer) {
         o.SetPosition(position);
         if (euler) o.SetEulerAngles(*euler);
     }
-    (void)answer;
 }
 
-void Protocol::Velocity(const RequestArgs& args, JsonValue& answer) {
+void Protocol::Velocity(const RequestArgs& args, JsonValue& /*answer*/) {
     SceneObject& o = RequireObject(args);
     const Vec3 value = args.Vector3("value");
     Rigidbody* body = o.GetComponent<Rigidbody>();
     if (!body) RequestArgs::Fail("the object '" + PathOf(o) + "' has no Rigidbody");
     body->SetVelocity(value);
-    (void)answer;
 }
 
 void Protocol::StoreGet(const RequestArgs& args, JsonValue& answer) {
@@ -542,7 +537,7 @@ void Protocol::StoreGet(const RequestArgs& args, JsonValue& answer) {
     answer["value"] = it != all.end() ? StoreValueJson(it->second) : JsonValue(nullptr);
 }
 
-void Protocol::StoreSet(const RequestArgs& args, JsonValue& answer) {
+void Protocol::StoreSet(const RequestArgs& args, JsonValue& /*answer*/) {
     const std::string key = args.String("key");
     const std::string type = args.String("type");
     const JsonValue& value = args.Required("value");
@@ -563,7 +558,6 @@ void Protocol::StoreSet(const RequestArgs& args, JsonValue& answer) {
     } else {
         RequestArgs::Fail("\"type\" must be \"int\", \"float\" or \"string\", got \"" + type + "\"");
     }
-    (void)answer;
 }
 
 JsonValue Protocol::StoreValues(const SettingsStore& store) {
@@ -595,14 +589,13 @@ void Protocol::Clock(const RequestArgs& args, JsonValue& answer) {
     answer["now"] = now->ToIso();
 }
 
-void Protocol::Screenshot(const RequestArgs& args, JsonValue& answer) {
+void Protocol::Screenshot(const RequestArgs& args, JsonValue& /*answer*/) {
     const std::string file = args.String("file");
     if (!options_.screenshot)
         RequestArgs::Fail("there is no renderer in a headless run, so there is no picture to take");
     std::string error;
     if (!options_.screenshot(file, error))
         RequestArgs::Fail(error.empty() ? "the screenshot could not be written to '" + file + "'" : error);
-    (void)answer;
 }
 
 void Protocol::Quit(const RequestArgs&, JsonValue&) {
