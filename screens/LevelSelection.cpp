@@ -8,17 +8,27 @@
 #include "gameplay/GameController.h"
 #include "gameplay/StoreKeys.h"
 #include "screens/GameManager.h"
-#include "screens/RevenueStatement.h"
 
 #include <fmt/format.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <string_view>
 
 namespace {
 
-void SetLabel(const Ref<Text>& label, const std::string& text) {
-    if (Text* t = label.Get()) t->SetText(text);
+constexpr const char* kTimeFormat = "{:02} Hours {:02} Mints";
+
+// Rows are refilled on every frame while the bus stands at the departure stop
+// after boarding began, so a label is written only when its text changes and
+// the texts are formatted into stack buffers: a refill allocates nothing.
+void SetLabel(Text* label, std::string_view text) {
+    if (label && label->text != text) label->text.assign(text.data(), text.size());
+}
+
+std::string_view View(const fmt::memory_buffer& buffer) {
+    return {buffer.data(), buffer.size()};
 }
 
 // floor(v) as a 32-bit integer, held inside the integer range (0 for NaN).
@@ -33,10 +43,6 @@ int32_t FloorToInt(float v) {
 }
 
 }  // namespace
-
-std::string LevelSelection::FormatTime(int32_t h, int32_t m) {
-    return fmt::format("{:02} Hours {:02} Mints", h, m);
-}
 
 void LevelSelection::Start() {
     Selector();
@@ -120,17 +126,21 @@ void LevelSelection::FillAll() {
         Log::Warningf(
             "LevelSelection: city {} has {} routes for {} rows; the other rows are left as they are",
             cityNumber, city.cityPath.size(), routes.size());
+    fmt::memory_buffer text;
     for (size_t i = 0; i < routes.size() && i < city.cityPath.size(); ++i) {
         const CityPaths& route = city.cityPath[i];
         RoutesSelection& row = routes[i];
-        if (cityIndex < titleImages.size())
-            if (RichText* title = StationName.Get()) title->SetText(titleImages[cityIndex]);
-        SetLabel(row.currentStation, city.startingCityName);
-        SetLabel(row.nextStation, route.endCityName);
-        SetLabel(row.distance, RevenueStatement::Distance(route.pathDistane));
+        if (cityIndex < titleImages.size()) SetLabel(StationName.Get(), titleImages[cityIndex]);
+        SetLabel(row.currentStation.Get(), city.startingCityName);
+        SetLabel(row.nextStation.Get(), route.endCityName);
+        text.clear();
+        fmt::format_to(std::back_inserter(text), "{} KM", route.pathDistane);
+        SetLabel(row.distance.Get(), View(text));
         gameTime = route.gameShowTime;
         TimeConversion();
-        SetLabel(row.time, FormatTime(hours, minutes));
+        text.clear();
+        fmt::format_to(std::back_inserter(text), kTimeFormat, hours, minutes);
+        SetLabel(row.time.Get(), View(text));
     }
 }
 

@@ -46,9 +46,6 @@ class LevelSelection : public Component {
     void OnClickSelect(int32_t path);
     void FillAll();
 
-    // "01 Hours 05 Mints".
-    static std::string FormatTime(int32_t hours, int32_t minutes);
-
     void Start() override;
     void Update() override;
 
