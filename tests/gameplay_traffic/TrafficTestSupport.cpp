@@ -1,0 +1,52 @@
+#include "TrafficTestSupport.h"
+
+#include "cabin/Register.h"
+#include "engine/anim/RegisterMedia.h"
+#include "engine/packages/RegisterPackages.h"
+#include "engine/physics/RegisterPhysics.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/ui/RegisterUi.h"
+#include "gameplay/Register.h"
+#include "gameplay/RegisterTraffic.h"
+
+void RegisterTrafficForTests() {
+    static const bool done = [] {
+        TypeRegistry& reg = TypeRegistry::Global();
+        RegisterUiTypes(reg);
+        RegisterMediaTypes(reg);
+        RegisterPhysicsTypes(reg);
+        RegisterPackageTypes(reg);
+        RegisterGameplayTypes(reg);
+        RegisterTrafficAndDriverTypes(reg);
+        RegisterCabinTypes(reg);
+        return true;
+    }();
+    (void)done;
+}
+
+BoxCollider* AddBox(SceneObject& object, Vec3 size, bool trigger, Vec3 center) {
+    auto* box = object.AddComponent<BoxCollider>();
+    box->SetSize(size);
+    box->SetCenter(center);
+    box->SetIsTrigger(trigger);
+    return box;
+}
+
+Rigidbody* KinematicBox(TestWorld& w, const std::string& name, const std::string& tag, Vec3 position,
+                        Vec3 size, bool trigger) {
+    SceneObject* o = w.Create(name);
+    o->SetTag(tag);
+    o->SetPosition(position);
+    AddBox(*o, size, trigger);
+    auto* body = o->AddComponent<Rigidbody>();
+    body->SetIsKinematic(true);
+    body->SetUseGravity(false);
+    return body;
+}
+
+BoxCollider* Zone(TestWorld& w, const std::string& name, const std::string& tag, Vec3 position, Vec3 size) {
+    SceneObject* o = w.Create(name);
+    o->SetTag(tag);
+    o->SetPosition(position);
+    return AddBox(*o, size, true);
+}
