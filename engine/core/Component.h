@@ -112,6 +112,7 @@ private:
     bool started_ = false;
     bool destroyed_ = false;  // OnDestroy has run
     bool inFrameLists_ = false;
+    bool awaitingBuild_ = false;  // made during a scene build: its lifecycle starts when the build ends
     mutable const TypeInfo* typeInfo_ = nullptr;
 };
 

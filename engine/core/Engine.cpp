@@ -312,7 +312,9 @@ const std::vector<EngineSystem*>& Engine::SortedSystems() {
 }
 
 void Engine::RefreshComponent(Component& c) {
-    if (c.destroyed_) return;
+    // A component made during a scene build starts only when the build ends,
+    // after every field is set, whatever is switched on or off meanwhile.
+    if (c.destroyed_ || c.awaitingBuild_) return;
     SceneObject& o = *c.object_;
     if (!c.awoken_ && o.activeInHierarchy_ && !c.destroying_) {
         c.awoken_ = true;

@@ -142,6 +142,8 @@ void Scene::AwakeNew() {
     std::vector<Ref<Component>> built;
     built.swap(builtComponents_);
     for (auto& r : built)
+        if (Component* c = r.Get()) c->awaitingBuild_ = false;
+    for (auto& r : built)
         if (Component* c = r.Get()) engine_->RefreshComponent(*c);
 }
 

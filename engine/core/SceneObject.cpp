@@ -213,8 +213,10 @@ Component* SceneObject::AttachComponent(std::shared_ptr<Component> component, Co
     raw->clone_ = clone;
     raw->callbackMask_ = callbackMask;
     components_.push_back(std::move(component));
-    if (scene_->Building())
+    if (scene_->Building()) {
+        raw->awaitingBuild_ = true;
         scene_->builtComponents_.emplace_back(raw);
+    }
     else
         GetEngine().RefreshComponent(*raw);
     return raw;

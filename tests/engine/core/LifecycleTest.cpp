@@ -240,3 +240,18 @@ TEST(Scene, LookupsByTagPathAndType) {
     EXPECT_EQ(w.scene().FindObjectOfType<Recorder>(), nullptr);
     EXPECT_NE(w.scene().FindObjectOfType<Recorder>(true), nullptr);
 }
+
+TEST_F(LifecycleTest, SwitchesDuringABuildWaitForItsEnd) {
+    TestWorld w(0.02f);
+    w.scene().BeginBuild();
+    SceneObject* o = w.Create("o");
+    auto* r = o->AddComponent<Recorder>();
+    r->label = "r";
+    r->SetEnabled(false);
+    r->SetEnabled(true);
+    o->SetActive(false);
+    o->SetActive(true);
+    EXPECT_TRUE(calls().empty()) << "nothing runs before the build ends";
+    w.scene().EndBuild();
+    EXPECT_EQ(calls(), (Calls{"r:Awake", "r:OnEnable"}));
+}
