@@ -215,44 +215,43 @@ bool TypeRegistry::InvokeByName(::Component& c, std::string_view method, std::st
     return Invoke(c, method, JsonValue::array(), nullptr, nullptr, error);
 }
 
-bool TypeRegistry::GetField(const ::Component& c, std::string_view field, RefResolver* r, JsonValue& out,
-                            std::string* error) const {
+namespace {
+// The field of the component's class (or a base) by name, with the component
+// seen as the class that declares it; nullptr and a message when there is none.
+const FieldInfo* ResolveField(const ::Component& c, std::string_view field, void*& self, std::string* error) {
     const TypeInfo* t = c.Type();
     if (!t) {
         SetError(error, "the class " + c.TypeName() + " is not registered");
-        return false;
+        return nullptr;
     }
     const FieldInfo* f = t->FindField(field);
     if (!f) {
         SetError(error, "'" + std::string(field) + "' is not a field of " + t->name);
-        return false;
+        return nullptr;
     }
-    void* self = f->owner->cast ? f->owner->cast(const_cast<::Component*>(&c)) : nullptr;
+    self = f->owner->cast ? f->owner->cast(const_cast<::Component*>(&c)) : nullptr;
     if (!self) {
         SetError(error, "the component is not a " + f->owner->name);
-        return false;
+        return nullptr;
     }
+    return f;
+}
+}  // namespace
+
+bool TypeRegistry::GetField(const ::Component& c, std::string_view field, RefResolver* r, JsonValue& out,
+                            std::string* error) const {
+    void* self = nullptr;
+    const FieldInfo* f = ResolveField(c, field, self, error);
+    if (!f) return false;
     out = f->write(self, r);
     return true;
 }
 
 bool TypeRegistry::SetField(::Component& c, std::string_view field, const JsonValue& value, RefResolver* r,
                             std::string* error) const {
-    const TypeInfo* t = c.Type();
-    if (!t) {
-        SetError(error, "the class " + c.TypeName() + " is not registered");
-        return false;
-    }
-    const FieldInfo* f = t->FindField(field);
-    if (!f) {
-        SetError(error, "'" + std::string(field) + "' is not a field of " + t->name);
-        return false;
-    }
-    void* self = f->owner->cast ? f->owner->cast(&c) : nullptr;
-    if (!self) {
-        SetError(error, "the component is not a " + f->owner->name);
-        return false;
-    }
+    void* self = nullptr;
+    const FieldInfo* f = ResolveField(c, field, self, error);
+    if (!f) return false;
     std::string e;
     if (!f->read(self, value, r, e)) {
         SetError(error, "field '" + f->name + "'" + (!e.empty() && e[0] == '/' ? e : ": " + e));
