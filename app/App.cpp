@@ -16,6 +16,10 @@
 #include "engine/store/SettingsStore.h"
 
 #include <unistd.h>
+#if CITYBUS_HAS_FRONTEND
+#include "frontend/RunWindowed.h"
+#endif
+
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -266,6 +270,12 @@ void App::ApplyReplayStore() {
 int App::RunAutomation(std::istream& in, std::ostream& out) {
     ProtocolOptions po;
     po.frameTime = options_.frameTime;
+#if CITYBUS_HAS_FRONTEND
+    // Pictures come from a hidden window opened on the first request; without
+    // a display the request answers why there is none. The hook lives in the
+    // protocol, which goes before the engine.
+    po.screenshot = MakeScreenshotHook(*engine_);
+#endif
     Protocol protocol(*engine_, po);
     if (recorder_.IsOpen())
         protocol.SetObserver([this](int64_t frame, const JsonValue& request, const JsonValue& answer) {
@@ -303,7 +313,15 @@ int App::RunReplayOnly(std::ostream& out) {
 int App::RunDemo(std::ostream& out) {
     if (!options_.headless) {
         if (DisplayAvailable() && FrontEndBuilt()) {
-            // The window front end takes over here once it is built.
+#if CITYBUS_HAS_FRONTEND
+            FrontendOptions window;
+            window.width = options_.screenWidth;
+            window.height = options_.screenHeight;
+            const int status = RunWindowed(*engine_, window);
+            if (status != kWindowUnavailable) return status;
+            // Why no window could be opened is in the log.
+            out << "No window could be opened: playing a headless demo.\n";
+#endif
         } else if (DisplayAvailable()) {
             out << "A display is present, but this build has no window front end: playing a headless demo.\n";
         } else {
