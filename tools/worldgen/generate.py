@@ -1,0 +1,792 @@
+#!/usr/bin/env python3
+"""Builds the GamePlay scene and its prefabs from tools/worldgen/world.json.
+
+The world description names the cities, the roads between them, the routes,
+the gates and the buses; everything that repeats (stops, spawn points, route
+markers, waypoints, buildings, pavements, traffic, the canvas rows) is laid out
+here. The output is committed with the description:
+
+    assets/scenes/GamePlay.json
+    assets/prefabs/{Bus,Passenger,DepartureStop,DestinationStop,TrafficCar}.json
+
+    python3 tools/worldgen/generate.py          # write the files
+    python3 tools/worldgen/generate.py --check  # exit 1 when a file is not current
+
+Python 3 standard library only.
+"""
+
+import argparse
+import json
+import math
+import os
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+WORLD = os.path.join(ROOT, "tools", "worldgen", "world.json")
+ASSETS = os.path.join(ROOT, "assets")
+
+# Where a departure stop sits on its spur street, from the city centre.
+SPUR_STOP = 45.0
+SPUR_LENGTH = 95.0
+# Distances before the arrival junction at which destination stops stand, one
+# slot per route arriving along the same road.
+ARRIVAL_SLOTS = [55.0, 95.0, 135.0]
+ZONE_SIZE = [16.0, 6.0, 26.0]
+
+
+# --- small geometry ---------------------------------------------------------------------------------------
+
+def r3(v):
+    """Rounds a number (or the numbers of a list) to 3 decimals, with no -0."""
+    if isinstance(v, (list, tuple)):
+        return [r3(x) for x in v]
+    x = round(float(v), 3)
+    if x == 0:
+        x = 0
+    if x == int(x):
+        return int(x)
+    return x
+
+
+def yaw_of(dx, dz):
+    return math.degrees(math.atan2(dx, dz)) % 360.0
+
+
+def fwd(yaw):
+    a = math.radians(yaw)
+    return (math.sin(a), math.cos(a))
+
+
+def right(yaw):
+    a = math.radians(yaw)
+    return (math.cos(a), -math.sin(a))
+
+
+def local_to_world(pos, yaw, lx, lz):
+    f = fwd(yaw)
+    r = right(yaw)
+    return (pos[0] + r[0] * lx + f[0] * lz, pos[1] + r[1] * lx + f[1] * lz)
+
+
+def dist(a, b):
+    return math.hypot(a[0] - b[0], a[1] - b[1])
+
+
+def seg_dist(p, a, b):
+    ax, az = a
+    bx, bz = b
+    dx, dz = bx - ax, bz - az
+    L2 = dx * dx + dz * dz
+    t = 0.0 if L2 == 0 else max(0.0, min(1.0, ((p[0] - ax) * dx + (p[1] - az) * dz) / L2))
+    return math.hypot(p[0] - (ax + t * dx), p[1] - (az + t * dz))
+
+
+def lerp(a, b, t):
+    return (a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t)
+
+
+# --- scene building helpers --------------------------------------------------------------------------------
+
+class World:
+    def __init__(self, desc):
+        self.desc = desc
+        self.mesh = bool(desc.get("meshShapes", False))
+
+    def visual(self, size, center, color, kind="Box", solid=False):
+        """The components that show a thing of `size`.
+
+        Until the shape component is registered with the game's types, a thing
+        is shown by a box collider of its size: solid for what the bus must not
+        pass through, disabled for what lies flat on the ground. With
+        "meshShapes": true in world.json the MeshShape is added as well.
+        """
+        comps = []
+        box = {"class": "BoxCollider", "fields": {"size": r3(size), "center": r3(center)}}
+        if not solid:
+            box["enabled"] = False
+        comps.append(box)
+        # MESH SHAPE: the place where the look of every visible thing is added.
+        if self.mesh:
+            comps.append({"class": "MeshShape", "fields": {"shape": kind, "size": r3(size), "center": r3(center),
+                                                           "color": r3(color)}})
+        return comps
+
+
+def obj(name, oid=None, tag=None, active=True, pos=None, rot=None, scale=None, comps=None, children=None):
+    o = {}
+    if oid:
+        o["id"] = oid
+    o["name"] = name
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    t = {}
+    if pos is not None:
+        t["position"] = r3(pos)
+    if rot is not None:
+        t["rotation"] = r3(rot)
+    if scale is not None:
+        t["scale"] = r3(scale)
+    if t:
+        o["transform"] = t
+    if comps:
+        o["components"] = comps
+    if children:
+        o["children"] = children
+    return o
+
+
+def rect(anchor_pos, size, pivot=(0.5, 0.5), anchor=(0, 0)):
+    return {"class": "RectTransform", "fields": {"anchorMin": list(anchor), "anchorMax": list(anchor),
+                                                  "pivot": list(pivot), "anchoredPosition": r3(anchor_pos),
+                                                  "sizeDelta": r3(size)}}
+
+
+def full_rect():
+    return {"class": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}
+
+
+def label(name, oid, pos, text, size=(300, 40), font=24):
+    return obj(name, oid, comps=[rect(pos, size),
+                                 {"class": "Text", "fields": {"text": text, "fontSize": font, "raycastTarget": False,
+                                                              "alignment": "MiddleCenter"}}])
+
+
+def button(name, pos, actions, size=(180, 56), oid=None, color=(0.95, 0.95, 0.95, 1), caption=None):
+    children = []
+    if caption:
+        children.append(obj(name + "Label", comps=[full_rect(), {"class": "Text", "fields": {
+            "text": caption, "fontSize": 22, "raycastTarget": False, "alignment": "MiddleCenter",
+            "color": [0.1, 0.1, 0.1, 1]}}]))
+    return obj(name, oid, comps=[rect(pos, size), {"class": "Image", "fields": {"color": r3(color)}},
+                                 {"class": "Button", "fields": {"onClick": actions}}], children=children)
+
+
+def call(target, component, method, args=None):
+    return {"target": target, "component": component, "method": method, "args": args or []}
+
+
+# --- prefabs -----------------------------------------------------------------------------------------------
+
+def passenger_prefab(w):
+    return {"version": 1, "root": obj("Passenger", "root", comps=[
+        {"class": "Animator", "fields": {"controller": "Passenger"}},
+        {"class": "Rigidbody", "fields": {"mass": 70, "freezeRotation": True}},
+        {"class": "BoxCollider", "fields": {"size": [0.5, 1.8, 0.5], "center": [0, 0.9, 0]}},
+        {"class": "PassengerController", "fields": {"anim": "root"}},
+    ] + ([{"class": "MeshShape", "fields": {"shape": "Person", "size": [0.5, 1.8, 0.4], "center": [0, 0.9, 0],
+                                            "color": [0.2, 0.3, 0.6]}}] if w.mesh else []))}
+
+
+def departure_stop_prefab(w):
+    # Child 0: Side (where the copies are made); child 1: the marker that the bus hides when boarding begins.
+    return {"version": 1, "root": obj("DepartureStop", "root", tag="Start", active=False, comps=[
+        {"class": "BoxCollider", "fields": {"isTrigger": True, "size": ZONE_SIZE, "center": [0, 3, 0]}},
+        {"class": "BusStop"},
+    ], children=[
+        obj("Side", "side", pos=[9, 0, -4]),
+        obj("Marker", "marker", comps=w.visual([3, 0.1, 12], [0, 0.05, 0], [1, 0.85, 0.1], "Plane")),
+        obj("Shelter", "shelter", pos=[10.5, 0, 0], comps=w.visual([2, 2.6, 6], [0, 1.3, 0], [0.6, 0.7, 0.8],
+                                                                      solid=True)),
+        obj("Sign", "sign", pos=[9, 0, 6], comps=w.visual([0.3, 3, 0.3], [0, 1.5, 0], [0.1, 0.4, 0.9], "Cylinder")),
+    ])}
+
+
+def destination_stop_prefab(w):
+    # Children 0 to 2: the drop points; child 0 is hidden by the bus when alighting begins.
+    return {"version": 1, "root": obj("DestinationStop", "root", tag="Finish", active=False, comps=[
+        {"class": "BoxCollider", "fields": {"isTrigger": True, "size": ZONE_SIZE, "center": [0, 3, 0]}},
+        {"class": "BusStop"},
+    ], children=[
+        obj("Drop0", "drop0", pos=[14, 0, -5]),
+        obj("Drop1", "drop1", pos=[15, 0, 0]),
+        obj("Drop2", "drop2", pos=[14, 0, 5]),
+        obj("Sign", "sign", pos=[9, 0, 8], comps=w.visual([0.3, 3, 0.3], [0, 1.5, 0], [0.9, 0.2, 0.2], "Cylinder")),
+    ])}
+
+
+def traffic_prefab(w):
+    wheels = []
+    for i, (x, z) in enumerate([(-0.9, 1.3), (0.9, 1.3), (-0.9, -1.3), (0.9, -1.3)]):
+        wheels.append(obj("Wheel%d" % i, "wheel%d" % i, pos=[x, 0.35, z], comps=[
+            {"class": "WheelRotation", "fields": {"speed": 360}}] + (
+            [{"class": "MeshShape", "fields": {"shape": "Wheel", "size": [0.25, 0.7, 0.7], "color": [0.1, 0.1, 0.1]}}]
+            if w.mesh else [])))
+    comps = [
+        {"class": "Rigidbody", "fields": {"mass": 1200, "useGravity": False, "freezeRotation": True}},
+        {"class": "BoxCollider", "fields": {"size": [1.9, 1.5, 4.4], "center": [0, 0.9, 0]}},
+        {"class": "BoxCollider", "fields": {"isTrigger": True, "size": [2.2, 1.5, 5], "center": [0, 0.9, 5]}},
+        {"class": "SplineMover", "fields": {"speed": 8, "loop": True, "faceAlongPath": True}},
+        {"class": "FrontTrigger"},
+    ]
+    if w.mesh:
+        comps.append({"class": "MeshShape", "fields": {"shape": "Car", "size": [1.9, 1.5, 4.4], "center": [0, 0.9, 0],
+                                                       "color": [0.8, 0.8, 0.8]}})
+    return {"version": 1, "root": obj("TrafficCar", "root", tag="Traffic", comps=comps, children=wheels)}
+
+
+def bus_prefab(w):
+    L = 12.0
+    half = L / 2
+    children = []
+    # The boarding path: outside the front door, through it, and down the aisle.
+    path = [(2.6, half - 1.5), (1.0, half - 1.5), (0.2, half - 2.5), (0.2, half - 4.5), (0.2, half - 6.5)]
+    for i, (x, z) in enumerate(path):
+        children.append(obj("WayPoint%d" % i, "wp%d" % i, tag="wayPoint", pos=[x, 0.3, z], comps=[
+            {"class": "BoxCollider", "fields": {"isTrigger": True, "size": [0.8, 2, 0.8], "center": [0, 1, 0]}}]))
+    for i in range(8):
+        x = -0.75 if i % 2 == 0 else 0.75
+        z = half - 4.0 - (i // 2) * 1.3
+        children.append(obj("Seat%d" % i, "seat%d" % i, pos=[x, 0.9, z]))
+    children.append(obj("DrivingCam", "drivingCam", tag="MainCamera", comps=[
+        {"class": "Camera", "fields": {"fieldOfView": 60, "farClipPlane": 1500}},
+        {"class": "VehicleCamera", "fields": {"target": "root", "distance": 14, "height": 5.5, "lookHeight": 1.8}}]))
+    children.append(obj("FadeCam", "fadeCam", active=False, pos=[9, 3.2, half + 6], rot=[12, 235, 0], comps=[
+        {"class": "Camera", "fields": {"fieldOfView": 55, "farClipPlane": 1500, "depth": 1}}]))
+    children.append(obj("FrontDoor", "frontDoor", tag="Door", pos=[1.3, 0.4, half - 1.5], comps=[
+        {"class": "PassengerAndLagguageDoorAnimation", "fields": {"ValueX": 0, "ValueY": 95, "ValueZ": 0,
+                                                                  "isHinged": True}}]
+        + w.visual([0.1, 2.4, 1.2], [0, 1.2, -0.6], [0.2, 0.2, 0.25], "Box")))
+    children.append(obj("LuggageDoor", "luggageDoor", tag="Door_Lagguage", pos=[1.3, 0.3, 0], comps=[
+        {"class": "PassengerAndLagguageDoorAnimation", "fields": {"ValueX": 0, "ValueY": 0, "ValueZ": 80,
+                                                                  "isHinged": True}}]
+        + w.visual([0.1, 0.9, 3], [0, -0.45, 0], [0.3, 0.3, 0.3], "Box")))
+    children.append(obj("DriverPoint", "driverPoint", tag="DriverPoint", pos=[-2.2, 0, half - 1.8], comps=[
+        {"class": "BoxCollider", "fields": {"isTrigger": True, "size": [1.2, 2, 1.2], "center": [0, 1, 0]}}],
+        children=[obj("SeatedDriver", "seatedDriver", active=False, pos=[1.5, 1.0, 0.6], comps=(
+            [{"class": "MeshShape", "fields": {"shape": "Person", "size": [0.5, 1.3, 0.4], "center": [0, 0.65, 0],
+                                               "color": [0.15, 0.15, 0.35]}}] if w.mesh else []))]))
+    children.append(obj("GateOpener", "gateOpener", tag="gateOpener", comps=[
+        {"class": "BoxCollider", "fields": {"size": [2, 1, 2], "center": [0, 1.5, half - 1.5]}}]))
+    comps = [
+        {"class": "Rigidbody", "fields": {"mass": 12000}},
+        {"class": "BoxCollider", "fields": {"size": [2.5, 3, L], "center": [0, 1.6, 0]}},
+        {"class": "VehicleController", "fields": {"keyboardInput": True}},
+        {"class": "PlayerController", "fields": {
+            "wayPointsList": ["wp%d" % i for i in range(5)],
+            "SeatPositsion": ["seat%d" % i for i in range(8)],
+            "drivingCam": "drivingCam", "fadeCam": "fadeCam"}},
+    ]
+    if w.mesh:
+        comps.append({"class": "MeshShape", "fields": {"shape": "Bus", "size": [2.5, 3, L], "center": [0, 1.6, 0],
+                                                       "color": [0.8, 0.8, 0.8]}})
+    return {"version": 1, "root": obj("Bus", "root", tag="Player", active=False, comps=comps, children=children)}
+
+
+# --- the world ---------------------------------------------------------------------------------------------
+
+def build(desc):
+    w = World(desc)
+    J = {k: tuple(v) for k, v in desc["junctions"].items()}
+    cities = [c for c in desc["cities"] if "number" in c]
+    cities.sort(key=lambda c: c["number"])
+    by_name = {c["name"]: c for c in desc["cities"]}
+    routes = desc["routes"]
+    timing = desc["timing"]
+
+    objects = []
+    objects.append(obj("Ground", "ground", comps=[
+        {"class": "BoxCollider", "fields": {"size": [3000, 1, 3000], "center": [0, -0.5, 0]}}] + (
+        [{"class": "MeshShape", "fields": {"shape": "Plane", "size": [3000, 0.01, 3000], "color": [0.42, 0.55, 0.3]}}]
+        if w.mesh else [])))
+    objects.append(obj("Ads", "ads", comps=[{"class": "AdsManager", "fields": {
+        "_androidGameId": "citybus-android", "_iOSGameId": "citybus-ios"}}]))
+
+    # Street segments: (a, b, width) in world x, z; buildings keep clear of them.
+    streets = []
+    for road in desc["roads"]:
+        streets.append((J[road["from"]], J[road["to"]], road["width"]))
+
+    # Departure stops, spawn points, spurs.
+    departures = {}
+    for c in cities:
+        centre = J[c["name"]]
+        d = c["spur"]
+        stop_pos = (centre[0] + d[0] * SPUR_STOP, centre[1] + d[1] * SPUR_STOP)
+        end = (centre[0] + d[0] * SPUR_LENGTH, centre[1] + d[1] * SPUR_LENGTH)
+        streets.append((centre, end, 14))
+        yaw = yaw_of(-d[0], -d[1])  # the bus stands facing the city centre
+        departures[c["name"]] = {"pos": stop_pos, "yaw": yaw, "end": end}
+
+    # Destination stops: on the last road into the arrival junction.
+    approach_count = {}
+    route_data = []
+    for r in routes:
+        chain = [r["from"]] + r["via"] + [r["to"]]
+        prev, arrive = J[chain[-2]], J[chain[-1]]
+        key = (chain[-2], chain[-1])
+        slot = approach_count.get(key, 0)
+        approach_count[key] = slot + 1
+        length = dist(prev, arrive)
+        t = 1.0 - ARRIVAL_SLOTS[slot] / length
+        pos = lerp(prev, arrive, t)
+        yaw = yaw_of(arrive[0] - prev[0], arrive[1] - prev[1])
+        # Waypoints: the centre of the departure city, the middle of every long road, every junction on the
+        # way, and the stop itself.
+        pts = [J[chain[0]]]
+        for a, b in zip(chain[:-1], chain[1:]):
+            pa, pb = J[a], J[b]
+            if b == chain[-1]:
+                if dist(pa, pos) > 150:
+                    pts.append(lerp(pa, pos, 0.5))
+                pts.append(pos)
+            else:
+                if dist(pa, pb) > 150:
+                    pts.append(lerp(pa, pb, 0.5))
+                pts.append(pb)
+        assert len(pts) <= 8, r
+        driven = dist(departures[r["from"]]["pos"], pts[0]) + sum(dist(a, b) for a, b in zip(pts[:-1], pts[1:]))
+        game_time = timing["boarding"] + driven / timing["carefulSpeed"] + timing["spare"]
+        route_data.append(dict(r, chain=chain, stop=pos, yaw=yaw, points=pts, driven=driven,
+                               gameTime=math.ceil(game_time)))
+
+    # --- the canvas -------------------------------------------------------------------------------------
+    objects.extend(canvas(w, cities))
+
+    # --- controller --------------------------------------------------------------------------------------
+    city_records = []
+    for c in cities:
+        rs = [rd for rd in route_data if rd["from"] == c["name"]]
+        assert len(rs) == 4, c["name"]
+        paths = []
+        for i, rd in enumerate(rs):
+            rid = rid_of(rd)
+            paths.append({"endCityName": rd["to"], "pathSprite": rid + "Sprite", "gameTime": rd["gameTime"],
+                          "gameShowTime": int(rd["hours"] * 3600), "pathDistane": rd["km"], "cash": rd["cash"],
+                          "pessengerDropPoint": rid + "End",
+                          "distanceWaypoints": ["%sPoint%d" % (rid, k) for k in range(len(rd["points"]))]})
+        city_records.append({"startingCityName": c["name"], "cityPath": paths,
+                             "pathPointsObject": [rid_of(rd) + "Markers" for rd in rs]})
+    objects.append(obj("GameController", "controller", comps=[
+        {"class": "GameController", "fields": {
+            "driver": "driver", "_Pessengers": "waiting",
+            "bus": ["bus%d" % i for i in range(len(desc["buses"]))],
+            "pessengerPickPoints": [c["name"].lower() + "Stop" for c in cities],
+            "busStartSpwan": [c["name"].lower() + "BusSpawn" for c in cities],
+            "driverSpwan": [c["name"].lower() + "DriverSpawn" for c in cities],
+            "pessengersSpwan": [c["name"].lower() + "GroupSpawn" for c in cities],
+            "cities": city_records}},
+        {"class": "Timer", "fields": {"mins": "mins", "secs": "secs", "gameManager": "gameUI"}},
+    ]))
+
+    # --- buses -------------------------------------------------------------------------------------------
+    first = departures[cities[0]["name"]]
+    for i, b in enumerate(desc["buses"]):
+        L = b["length"]
+        hinged = b["door"] == "hinged"
+        door = ({"ValueX": 0, "ValueY": 95, "ValueZ": 0, "isHinged": True} if hinged else
+                {"ValueX": 0.15, "ValueY": 0, "ValueZ": -1.2, "isHinged": False, "Duration": 1, "Delay": 0.5})
+        inst = {"prefab": "Bus", "id": "bus%d" % i, "name": "Bus%d_%s" % (i, b["name"]), "active": False,
+                "transform": {"position": r3([first["pos"][0], 0.6, first["pos"][1]]),
+                              "rotation": r3([0, first["yaw"], 0])},
+                "fields": {
+                    "Rigidbody": {"mass": b["mass"]},
+                    "BoxCollider": {"size": r3([2.5, 3, L])},
+                    "VehicleController": {"maxSpeed": b["maxSpeed"], "maxAcceleration": b["maxAcceleration"]},
+                    "PlayerController": {"animFadeCam": "fadeOverlay", "gamePlayCanvas": "mainCanvas",
+                                         "gamePlayCanvus": "gameUI"}},
+                "overrides": {"frontDoor": {"fields": {"PassengerAndLagguageDoorAnimation": door}}},
+                "components": [{"class": "MakeMapObject", "fields": {"iconImage": "busIcon"}}]}
+        if w.mesh:
+            inst["fields"]["MeshShape"] = {"size": r3([2.5, 3, L]), "color": r3(b["color"])}
+        objects.append(inst)
+
+    # --- the walking driver and the waiting passengers ----------------------------------------------------
+    objects.append(obj("Driver", "driver", comps=[
+        {"class": "Rigidbody", "fields": {"isKinematic": True, "useGravity": False}},
+        {"class": "BoxCollider", "fields": {"size": [0.5, 1.8, 0.5], "center": [0, 0.9, 0]}},
+        {"class": "Animator", "fields": {"controller": "Driver"}},
+        {"class": "Driver", "fields": {"isDriverCutScene": True, "driverAnim": "driver", "camFade": "fadeOverlay",
+                                       "buttonCanvus": "footControls"}},
+    ] + ([{"class": "MeshShape", "fields": {"shape": "Person", "size": [0.5, 1.8, 0.4], "center": [0, 0.9, 0],
+                                            "color": [0.15, 0.15, 0.35]}}] if w.mesh else [])))
+
+    group_children = [obj("Spot%d" % i, pos=[i * 1.2, 0, 0]) for i in range(3)]
+    for i in range(3):
+        group_children.append({"prefab": "Passenger", "id": "p%d" % i, "name": "Passenger%d" % i,
+                               "transform": {"position": [i * 1.2, 0, 0]}})
+    objects.append(obj("Pessengers", "waiting", children=group_children))
+
+    # --- per city: stop, spawn points ---------------------------------------------------------------------
+    for c in cities:
+        n = c["name"]
+        low = n.lower()
+        dep = departures[n]
+        pos, yaw = dep["pos"], dep["yaw"]
+        objects.append({"prefab": "DepartureStop", "id": low + "Stop", "name": n + "Stop",
+                        "transform": {"position": r3([pos[0], 0, pos[1]]), "rotation": r3([0, yaw, 0])},
+                        "fields": {"BusStop": {"gameController": "controller", "pessengerParent": "waiting",
+                                               "PessengerArr": ["p0", "p1", "p2"]}},
+                        "components": [{"class": "MakeMapObject", "fields": {"iconImage": "stopIcon"}}]})
+        objects.append(obj(n + "BusSpawn", low + "BusSpawn", pos=[pos[0], 0.6, pos[1]], rot=[0, yaw, 0]))
+        # The driver starts a few steps from the door point (bus left side, front), facing it.
+        door = local_to_world(pos, yaw, -2.2, 6.0 - 1.8)
+        start = local_to_world(pos, yaw, -8.0, 6.0 - 1.8)
+        objects.append(obj(n + "DriverSpawn", low + "DriverSpawn", pos=[start[0], 0, start[1]],
+                           rot=[0, yaw_of(door[0] - start[0], door[1] - start[1]), 0]))
+        # The waiting group stands on the kerb by the front door, facing the bus.
+        g = local_to_world(pos, yaw, 7.0, 1.0)
+        objects.append(obj(n + "GroupSpawn", low + "GroupSpawn", pos=[g[0], 0, g[1]], rot=[0, (yaw + 180) % 360, 0]))
+
+    # --- per route: destination stop, drawing, markers, waypoints -------------------------------------------
+    for rd in route_data:
+        rid = rid_of(rd)
+        s = rd["stop"]
+        objects.append({"prefab": "DestinationStop", "id": rid + "End", "name": "%s%sEnd" % (rd["from"], rd["to"]),
+                        "transform": {"position": r3([s[0], 0, s[1]]), "rotation": r3([0, rd["yaw"], 0])},
+                        "fields": {"BusStop": {"gameController": "controller", "pessengerParent": "waiting"}},
+                        "components": [{"class": "MakeMapObject", "fields": {"iconImage": "finishIcon"}}]})
+        # The route drawing: a line of flat strips along the route, shown while it is driven.
+        start = departures[rd["from"]]["pos"]
+        strips = []
+        line = [start] + rd["points"]
+        for k, (a, b) in enumerate(zip(line[:-1], line[1:])):
+            m = lerp(a, b, 0.5)
+            strips.append(obj("Stroke%d" % k, pos=[m[0], 0.05, m[1]], rot=[0, yaw_of(b[0] - a[0], b[1] - a[1]), 0],
+                              comps=w.visual([1.2, 0.02, dist(a, b)], [0, 0, 0], [0.1, 0.8, 1.0], "Plane")))
+        objects.append(obj("%s%sSprite" % (rd["from"], rd["to"]), rid + "Sprite", active=False, children=strips))
+        markers = []
+        for k, p in enumerate(rd["points"]):
+            markers.append(obj("Marker%d" % k, pos=[p[0], 0, p[1]],
+                               comps=w.visual([1, 4, 1], [0, 2, 0], [0.1, 0.8, 1.0], "Cone")))
+        objects.append(obj("%s%sMarkers" % (rd["from"], rd["to"]), rid + "Markers", active=False, children=markers))
+        for k, p in enumerate(rd["points"]):
+            objects.append(obj("%s%sPoint%d" % (rd["from"], rd["to"], k), "%sPoint%d" % (rid, k),
+                               pos=[p[0], 0, p[1]]))
+
+    # --- streets, pavements, buildings -----------------------------------------------------------------------
+    objects.append(obj("Streets", children=streets_objects(w, streets)))
+    loops = []
+    for c in desc["cities"]:
+        (x0, z0), (x1, z1) = c["traffic"]["loop"]
+        loops.append([(x0, z0), (x1, z0), (x1, z1), (x0, z1)])
+    objects.append(obj("LoopStreets", children=streets_objects(
+        w, [(l[i], l[(i + 1) % 4], 10) for l in loops for i in range(4)], prefix="Loop")))
+    keep_clear = streets + [(l[i], l[(i + 1) % 4], 10) for l in loops for i in range(4)]
+    stops = [departures[c["name"]]["pos"] for c in cities] + [rd["stop"] for rd in route_data]
+    objects.append(obj("Buildings", children=buildings(w, desc, J, keep_clear, stops)))
+
+    # --- traffic -----------------------------------------------------------------------------------------
+    car = 0
+    for c, l in zip(desc["cities"], loops):
+        pid = c["name"].lower() + "TrafficPath"
+        (x0, z0), (x1, z1) = l[0], l[2]
+        pts = []
+        # Clockwise round the block on its street, with points near the corners so the curve keeps to it.
+        corners = [(x0, z0), (x0, z1), (x1, z1), (x1, z0)]
+        for i in range(4):
+            a, b = corners[i], corners[(i + 1) % 4]
+            pts.append(lerp(a, b, 0.1))
+            pts.append(lerp(a, b, 0.9))
+        objects.append(obj(c["name"] + "TrafficPath", pid, comps=[
+            {"class": "SplinePath", "fields": {"points": [r3([p[0], 0.2, p[1]]) for p in pts], "closed": True}}]))
+        perimeter = 2 * ((x1 - x0) + (z1 - z0))
+        n = c["traffic"]["cars"]
+        for k in range(n):
+            objects.append({"prefab": "TrafficCar", "id": "car%d" % car, "name": "TrafficCar%d" % car,
+                            "transform": {"position": r3([pts[0][0], 0.2, pts[0][1]])},
+                            "fields": {"SplineMover": {"path": pid, "distance": r3(perimeter * k / n),
+                                                       "speed": 7 + (car % 3)}}})
+            car += 1
+
+    # --- gates -------------------------------------------------------------------------------------------
+    for g in desc["gates"]:
+        a, b = J[g["on"][0]], J[g["on"][1]]
+        p = lerp(a, b, g["at"] / dist(a, b))
+        yaw = yaw_of(b[0] - a[0], b[1] - a[1])
+        gid = g["name"][0].lower() + g["name"][1:]
+        swing = g["kind"] == "swing"
+        # The moving part stands at the right-hand kerb; closed, it lies across the road (its local x).
+        kerb = local_to_world(p, yaw, 7.5, 0)
+        children = [obj(g["name"] + "Post", pos=[0, 0, 0], comps=w.visual([0.5, 1.5, 0.5], [0, 0.75, 0],
+                                                                            [0.3, 0.3, 0.3], solid=True))]
+        if swing:
+            part = obj(g["name"] + "Arm", gid + "Part", pos=[0, 1.2, 0],
+                       comps=w.visual([14, 0.25, 0.25], [-7, 0, 0], [0.9, 0.1, 0.1], "Gate"))
+        else:
+            part = obj(g["name"] + "Railing", gid + "Part", pos=[0, 0, 0],
+                       comps=w.visual([14, 1.3, 0.2], [-7, 0.65, 0], [0.7, 0.7, 0.1], "Gate"))
+        children.append(part)
+        objects.append(obj(g["name"], gid, pos=[kerb[0], 0, kerb[1]], rot=[0, (yaw + 180) % 360, 0],
+                           children=children))
+        objects.append(obj(g["name"] + "Zone", gid + "Zone", pos=[p[0], 0, p[1]], rot=[0, yaw, 0], comps=[
+            {"class": "BoxCollider", "fields": {"isTrigger": True, "size": [16, 5, 70], "center": [0, 2.5, 0]}},
+            {"class": "GateStopBarrier", "fields": {"GateToOpen": gid + "Part", "isGateStoper": swing,
+                                                    "isRailingGate": not swing,
+                                                    "Value": (g["value"] if swing else -g["value"])}}]))
+
+    # --- minimap camera ---------------------------------------------------------------------------------------
+    objects.append(obj("MapCamera", "mapCamera", pos=[first["pos"][0], 120, first["pos"][1]], rot=[90, 0, 0], comps=[
+        {"class": "Camera", "fields": {"orthographic": True, "orthographicSize": 90, "farClipPlane": 400,
+                                       "targetTexture": "MiniMapTexture", "depth": -1}},
+        {"class": "MiniMap"}]))
+
+    scene = {"version": 1, "objects": objects}
+    return scene, route_data
+
+
+def rid_of(rd):
+    return rd["from"].lower() + rd["to"]
+
+
+def streets_objects(w, streets, prefix="Road"):
+    out = []
+    for i, (a, b, width) in enumerate(streets):
+        m = lerp(a, b, 0.5)
+        L = dist(a, b) + width
+        yaw = yaw_of(b[0] - a[0], b[1] - a[1])
+        out.append(obj("%s%d" % (prefix, i), pos=[m[0], 0, m[1]], rot=[0, yaw, 0],
+                       comps=w.visual([width, 0.02, L], [0, 0.01, 0], [0.22, 0.22, 0.24], "Road"),
+                       children=[
+                           obj("PavementLeft", pos=[-(width / 2 + 1.5), 0, 0],
+                               comps=w.visual([3, 0.15, L], [0, 0.075, 0], [0.65, 0.65, 0.62], "Box")),
+                           obj("PavementRight", pos=[width / 2 + 1.5, 0, 0],
+                               comps=w.visual([3, 0.15, L], [0, 0.075, 0], [0.65, 0.65, 0.62], "Box")),
+                       ]))
+    return out
+
+
+def buildings(w, desc, J, keep_clear, stops):
+    out = []
+    k = 0
+    for c in desc["cities"]:
+        cx, cz = J[c["name"]]
+        for gx in range(-5, 6):
+            for gz in range(-5, 6):
+                x, z = cx + gx * 32 + 8, cz + gz * 32 + 8
+                if abs(gx) + abs(gz) < 2:
+                    continue
+                # A deterministic spread of sizes.
+                h = 8 + ((gx * 7 + gz * 13 + k) % 5) * 5
+                sx = 12 + ((gx * 3 + gz) % 3) * 3
+                sz = 12 + ((gx + gz * 5) % 3) * 3
+                half_diag = math.hypot(sx, sz) / 2
+                if any(seg_dist((x, z), a, b) < half_diag + wd / 2 + 6 for a, b, wd in keep_clear):
+                    continue
+                if any(dist((x, z), s) < half_diag + 25 for s in stops):
+                    continue
+                if any(dist((x, z), J[o]) < 60 for o in J):
+                    continue
+                colour = [0.55 + 0.1 * (gx % 3), 0.5 + 0.08 * (gz % 3), 0.45 + 0.05 * ((gx + gz) % 4)]
+                out.append(obj("Building%d" % k, pos=[x, 0, z],
+                               comps=w.visual([sx, h, sz], [0, h / 2, 0], colour, "Building", solid=True)))
+                k += 1
+    return out
+
+
+def canvas(w, cities):
+    rows = []
+    row_objs = []
+    for i in range(4):
+        y = 470 - i * 90
+        rows.append({"currentStation": "row%dFrom" % i, "nextStation": "row%dTo" % i,
+                     "distance": "row%dDistance" % i, "time": "row%dTime" % i})
+        row_objs.append(obj("Route%d" % i, "row%d" % i, comps=[rect((640, y), (1000, 80)), {
+            "class": "Image", "fields": {"color": [1, 1, 1, 0.85], "raycastTarget": False}}], children=[
+            label("CurrentStation", "row%dFrom" % i, (-360, 0), ""),
+            label("NextStation", "row%dTo" % i, (-120, 0), ""),
+            label("Distance", "row%dDistance" % i, (80, 0), ""),
+            label("Time", "row%dTime" % i, (260, 0), ""),
+            button("SelectButton", (420, 0), [call("gameUI", "LevelSelection", "OnClickSelect", [i + 1])],
+                   size=(130, 56), caption="Select"),
+        ]))
+
+    def centred(o):
+        # Labels inside a row sit relative to the row's middle.
+        return o
+
+    for r in row_objs:
+        for ch in r["children"]:
+            ch["components"][0]["fields"]["anchorMin"] = [0.5, 0.5]
+            ch["components"][0]["fields"]["anchorMax"] = [0.5, 0.5]
+
+    main_canvas = obj("GamePlayCanvas", "mainCanvas", comps=[full_rect()], children=[
+        label("Mins", "mins", (590, 680), "00", size=(80, 44), font=32),
+        label("Colon", None, (640, 680), ":", size=(20, 44), font=32),
+        label("Secs", "secs", (690, 680), "00", size=(80, 44), font=32),
+        button("PauseButton", (1210, 670), [call("gameUI", "GameManager", "OnClickPause")], size=(100, 60),
+               caption="II"),
+        obj("MiniMapPanel", "mapPanel", comps=[rect((1110, 130), (300, 220)),
+                                               {"class": "RawImage", "fields": {"texture": "MiniMapTexture",
+                                                                                "raycastTarget": False}},
+                                               {"class": "MiniMapController", "fields": {"mapCamera": "mapCamera"}}],
+            children=[
+                obj("BusIcon", "busIcon", active=False, comps=[rect((0, 0), (18, 18)), {
+                    "class": "Image", "fields": {"color": [0.1, 0.4, 1, 1], "raycastTarget": False}}]),
+                obj("StopIcon", "stopIcon", active=False, comps=[rect((0, 0), (14, 14)), {
+                    "class": "Image", "fields": {"color": [1, 0.85, 0.1, 1], "raycastTarget": False}}]),
+                obj("FinishIcon", "finishIcon", active=False, comps=[rect((0, 0), (14, 14)), {
+                    "class": "Image", "fields": {"color": [0.9, 0.1, 0.1, 1], "raycastTarget": False}}]),
+            ]),
+    ])
+
+    def panel(name, oid, children):
+        return obj(name, oid, active=False, comps=[full_rect(), {"class": "Image", "fields": {
+            "color": [0, 0, 0, 0.6]}}], children=children)
+
+    game_ui = obj("GameUI", "gameUI", comps=[full_rect(), {
+        "class": "GameManager", "fields": {
+            "PausePanel": "pausePanel", "levelCompletePanel": "completePanel", "levelFailedPanel": "failedPanel",
+            "loadingPanel": "loadingPanel", "routeSelectionPanael": "routePanel", "gameController": "controller",
+            "MainCanvus": "mainCanvas", "currentCity": "currentCity", "endCity": "endCity",
+            "failedCurrentCity": "failedCurrentCity", "failedEndCity": "failedEndCity",
+            "distanceTarvelled": "distance", "cash": "cash", "pessengerComfort": "comfort",
+            "timeBouns": "timeBonus", "totalRevenue": "total"}}, {
+        "class": "LevelSelection", "fields": {"routes": rows, "titleImages": [c["title"] for c in cities],
+                                              "StationName": "stationName", "gameController": "controller"}}],
+        children=[
+            panel("PausePanel", "pausePanel", [
+                label("PauseTitle", None, (640, 480), "Paused", font=40),
+                button("ResumeButton", (540, 340), [call("gameUI", "GameManager", "OnClickResume")], caption="Resume"),
+                button("HomeButton", (740, 340), [call("gameUI", "GameManager", "OnClickHome")], caption="Home"),
+            ]),
+            panel("LevelCompletePanel", "completePanel", [
+                label("CurrentCity", "currentCity", (500, 560), ""),
+                label("EndCity", "endCity", (780, 560), ""),
+                label("DistanceTarvelled", "distance", (640, 500), ""),
+                label("Cash", "cash", (640, 450), ""),
+                label("PessengerComfort", "comfort", (640, 400), ""),
+                label("TimeBouns", "timeBonus", (640, 350), ""),
+                label("TotalRevenue", "total", (640, 290), "", font=32),
+                button("NextButton", (840, 170), [call("gameUI", "GameManager", "OnClickNext")], caption="Next"),
+                button("RestartButton", (640, 170), [call("gameUI", "GameManager", "OnClickRestart")],
+                       caption="Restart"),
+                button("HomeButton", (440, 170), [call("gameUI", "GameManager", "OnClickHome")], caption="Home"),
+            ]),
+            panel("LevelFailedPanel", "failedPanel", [
+                label("FailedTitle", None, (640, 520), "Level Failed", font=40),
+                label("FailedCurrentCity", "failedCurrentCity", (500, 440), ""),
+                label("FailedEndCity", "failedEndCity", (780, 440), ""),
+                button("RestartButton", (740, 260), [call("gameUI", "GameManager", "OnClickRestart")],
+                       caption="Restart"),
+                button("HomeButton", (540, 260), [call("gameUI", "GameManager", "OnClickHome")], caption="Home"),
+            ]),
+            panel("LoadingPanel", "loadingPanel", [label("LoadingText", "loadingText", (640, 360), "Loading...",
+                                                         font=36)]),
+            panel("RouteSelectionPanel", "routePanel",
+                  [obj("StationName", "stationName", comps=[rect((640, 600), (900, 60)), {
+                      "class": "RichText", "fields": {"text": "", "fontSize": 34, "raycastTarget": False,
+                                                      "alignment": "MiddleCenter"}}])] + row_objs),
+        ])
+    foot = obj("FootControls", "footControls", comps=[full_rect()])
+    fade = obj("FadeOverlay", "fadeOverlay", comps=[full_rect(), {
+        "class": "Image", "fields": {"color": [0, 0, 0, 0], "raycastTarget": False}},
+        {"class": "Animator", "fields": {"controller": "Fade"}}])
+    fade_layer = obj("FadeLayer", "fadeLayer", comps=[{"class": "FadeCamera", "fields": {"_alpha": 1,
+                                                                                         "IsFadeOn": False}}])
+    ui = obj("UI", "ui", comps=[{"class": "Canvas", "fields": {"uiScaleMode": "ScaleWithScreenSize",
+                                                               "referenceResolution": [1280, 720]}}],
+             children=[main_canvas, foot, game_ui, fade])
+    return [ui, fade_layer]
+
+
+def manifest(desc):
+    move = lambda v: [{"type": "move", "velocity": v}]
+    return {
+        "version": 1,
+        "scenes": {"GamePlay": "GamePlay.json"},
+        "prefabs": {"Bus": "Bus.json", "Passenger": "Passenger.json", "DepartureStop": "DepartureStop.json",
+                    "DestinationStop": "DestinationStop.json", "TrafficCar": "TrafficCar.json"},
+        "assets": {
+            "renderTexture": {"MiniMapTexture": {"width": 256, "height": 256}},
+            "animator": {
+                "Passenger": {
+                    "parameters": [{"name": "aniSpeed", "type": "float", "default": 0}],
+                    "states": [{"name": "Idle"},
+                               {"name": "Walk", "speedParameter": "aniSpeed", "tracks": move([0, 0, 3])},
+                               {"name": "Sit"}],
+                    "transitions": [
+                        {"from": "*", "to": "Sit", "conditions": [{"parameter": "aniSpeed", "greater": 0.8}]},
+                        {"from": "Idle", "to": "Walk", "conditions": [{"parameter": "aniSpeed", "greater": 0.01}]},
+                        {"from": "Walk", "to": "Idle", "conditions": [{"parameter": "aniSpeed", "less": 0.01}]},
+                        {"from": "Sit", "to": "Idle", "conditions": [{"parameter": "aniSpeed", "less": 0.8}]}]},
+                "Driver": {
+                    "parameters": [{"name": "Walking", "type": "trigger"}, {"name": "DoorOpen", "type": "trigger"}],
+                    "states": [{"name": "Idle"}, {"name": "Walk", "tracks": move([0, 0, 1.4])},
+                               {"name": "OpenDoor", "length": 1}],
+                    "transitions": [
+                        {"from": "*", "to": "OpenDoor", "conditions": [{"parameter": "DoorOpen"}]},
+                        {"from": "Idle", "to": "Walk", "conditions": [{"parameter": "Walking"}]},
+                        {"from": "OpenDoor", "to": "Idle", "exitTime": 1}]},
+                "Fade": {
+                    "parameters": [{"name": "isTrue", "type": "bool", "default": False}],
+                    "states": [
+                        {"name": "Clear", "tracks": [{"type": "value", "name": "alpha", "to": 0, "duration": 1,
+                                                      "component": "Image", "field": "color"}]},
+                        {"name": "Black", "tracks": [{"type": "value", "name": "alpha", "to": 1, "duration": 1,
+                                                      "component": "Image", "field": "color"}]}],
+                    "transitions": [
+                        {"from": "Clear", "to": "Black", "conditions": [{"parameter": "isTrue", "equals": True}]},
+                        {"from": "Black", "to": "Clear", "conditions": [{"parameter": "isTrue", "equals": False}]}]},
+            },
+        },
+    }
+
+
+def merged_manifest(desc):
+    """The manifest with this world's entries; entries that others added are kept as they are."""
+    path = os.path.join(ASSETS, "manifest.json")
+    try:
+        with open(path, encoding="utf-8") as f:
+            current = json.load(f)
+    except (OSError, ValueError):
+        current = {"version": 1}
+    ours = manifest(desc)
+    for key in ("scenes", "prefabs"):
+        current.setdefault(key, {}).update(ours[key])
+    for kind, entries in ours["assets"].items():
+        current.setdefault("assets", {}).setdefault(kind, {}).update(entries)
+    return current
+
+
+def dump(data):
+    return json.dumps(data, indent=1, ensure_ascii=False) + "\n"
+
+
+def outputs(desc):
+    w = World(desc)
+    scene, _ = build(desc)
+    return {
+        os.path.join(ASSETS, "manifest.json"): dump(merged_manifest(desc)),
+        os.path.join(ASSETS, "scenes", "GamePlay.json"): dump(scene),
+        os.path.join(ASSETS, "prefabs", "Bus.json"): dump(bus_prefab(w)),
+        os.path.join(ASSETS, "prefabs", "Passenger.json"): dump(passenger_prefab(w)),
+        os.path.join(ASSETS, "prefabs", "DepartureStop.json"): dump(departure_stop_prefab(w)),
+        os.path.join(ASSETS, "prefabs", "DestinationStop.json"): dump(destination_stop_prefab(w)),
+        os.path.join(ASSETS, "prefabs", "TrafficCar.json"): dump(traffic_prefab(w)),
+    }
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--check", action="store_true", help="only tell whether the generated files are current")
+    ap.add_argument("--world", default=WORLD, help="the world description (default: tools/worldgen/world.json)")
+    args = ap.parse_args(argv)
+    with open(args.world, encoding="utf-8") as f:
+        desc = json.load(f)
+    files = outputs(desc)
+    stale = []
+    for path, text in files.items():
+        try:
+            with open(path, encoding="utf-8") as f:
+                current = f.read()
+        except OSError:
+            current = None
+        if current != text:
+            stale.append(path)
+            if not args.check:
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(text)
+    if args.check:
+        for p in stale:
+            print("not current: %s (run python3 tools/worldgen/generate.py)" % os.path.relpath(p, ROOT))
+        return 1 if stale else 0
+    for p in stale:
+        print("wrote %s" % os.path.relpath(p, ROOT))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
