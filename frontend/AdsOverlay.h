@@ -1,0 +1,17 @@
+// AdsOverlay: the ads service's placeholders, over everything the game
+// draws: the banner strip at its position, and a full-screen ad with its
+// placement, the time it has run and its close control (which lights up
+// once the ad may complete). Clearly marked as stand-ins, never as real ads.
+#pragma once
+
+#include "engine/core/Math.h"
+
+class Engine;
+class UiBatch;
+class TextCache;
+class TextureCache;
+
+class AdsOverlay {
+  public:
+    static void Draw(Engine& engine, Vec2 screen, UiBatch& batch, TextCache& text, TextureCache& textures);
+};

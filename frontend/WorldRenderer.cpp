@@ -1,0 +1,278 @@
+#include "frontend/WorldRenderer.h"
+
+#include "engine/render/RenderSettings.h"
+#include "frontend/TextureCache.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+const char* kWorldVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iUv;
+layout(location = 9) in vec4 iFlags;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vFlags;
+void main() {
+    vec4 world = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vUv = aUv * iUv.xy + iUv.zw;
+    vec3 tint = mix(vec3(1.0), iColor.rgb, aColor.a);
+    vColor = vec4(aColor.rgb * tint, iColor.a);
+    vFlags = iFlags.xy;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kWorldFs = R"(
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vFlags;
+uniform sampler2D uTexture;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform vec4 uFog;
+uniform float uFogOn;
+out vec4 fragColor;
+void main() {
+    // Flat shading: the face's own normal from how the position changes across it.
+    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+    if (dot(n, uEye - vWorld) < 0.0) n = -n;  // the face seen is the one turned to the eye
+    vec4 base = vColor;
+    if (vFlags.y > 0.5) base *= texture(uTexture, vUv);
+    vec3 lit = base.rgb;
+    if (vFlags.x < 0.5) {
+        float sun = max(dot(n, -uSunDirection), 0.0);
+        float up = 0.5 + 0.5 * n.y;
+        lit = base.rgb * (uAmbient * (1.2 + 0.6 * up) + uSunColor * sun * 0.9);
+    }
+    if (uFogOn > 0.5) {
+        float d = length(vWorld - uEye) * uFog.w;
+        lit = mix(uFog.rgb, lit, clamp(exp(-d * d), 0.0, 1.0));
+    }
+    fragColor = vec4(lit, base.a);
+}
+)";
+
+const char* kSkyVs = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.999999, 1.0);
+}
+)";
+
+const char* kSkyFs = R"(
+in vec2 vNdc;
+uniform mat4 uInverseViewProj;
+uniform vec3 uEye;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInverseViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uEye);
+    vec3 c;
+    if (dir.y >= 0.0) c = mix(uHorizon, uZenith, pow(dir.y, 0.55));
+    else c = mix(uHorizon, uGround, clamp(-dir.y * 6.0, 0.0, 1.0));
+    float s = max(dot(dir, -uSunDirection), 0.0);
+    c += uSunColor * (pow(s, 600.0) * 1.5 + pow(s, 12.0) * 0.12);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+}  // namespace
+
+WorldRenderer::WorldRenderer() = default;
+
+WorldRenderer::~WorldRenderer() {
+    if (instanceBuffer_) glDeleteBuffers(1, &instanceBuffer_);
+    if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+}
+
+bool WorldRenderer::Init(std::string& error) {
+    if (!world_.Build(kWorldVs, kWorldFs, error)) return false;
+    if (!sky_.Build(kSkyVs, kSkyFs, error)) return false;
+    for (size_t k = 0; k < meshes_.size(); ++k) {
+        meshes_[k] = std::make_unique<GpuMesh>();
+        meshes_[k]->Upload(MeshBuilder::Build(static_cast<MeshShapeKind>(k)));
+    }
+    glGenBuffers(1, &instanceBuffer_);
+    glGenVertexArrays(1, &skyVao_);
+    world_.Use();
+    glUniform1i(world_.Uniform("uTexture"), 0);
+    return true;
+}
+
+void WorldRenderer::SkyColors(const RenderSettings& s, Vec3& zenith, Vec3& horizon) {
+    if (!s.skybox) {
+        // No sky material: a flat sky of the ambient colour.
+        zenith = horizon = Rgb(s.ambientColor);
+        return;
+    }
+    Color c = s.skybox->color;
+    if (s.skybox->mainTexture && s.skybox->mainTexture->rgba.empty()) {
+        const Color& t = s.skybox->mainTexture->color;
+        c = {c.r * t.r, c.g * t.g, c.b * t.b, c.a};
+    }
+    zenith = Rgb(c);
+    horizon = glm::mix(zenith, Vec3{1, 1, 1}, 0.55f);
+}
+
+void WorldRenderer::Fill(MeshInstance& out, const RenderItem& item) {
+    std::memcpy(out.model, glm::value_ptr(item.model), sizeof(out.model));
+    out.color[0] = item.color.r;
+    out.color[1] = item.color.g;
+    out.color[2] = item.color.b;
+    out.color[3] = item.color.a;
+    out.uvTransform[0] = item.uvScale.x;
+    out.uvTransform[1] = item.uvScale.y;
+    out.uvTransform[2] = item.uvOffset.x;
+    out.uvTransform[3] = item.uvOffset.y;
+    out.flags[0] = item.unlit ? 1.0f : 0.0f;
+    out.flags[1] = item.texture ? 1.0f : 0.0f;
+    out.flags[2] = out.flags[3] = 0.0f;
+}
+
+void WorldRenderer::DrawSky(const WorldView& view, const RenderSettings& settings) {
+    Vec3 zenith, horizon;
+    SkyColors(settings, zenith, horizon);
+    const Vec3 ground = horizon * 0.55f;
+    sky_.Use();
+    const Mat4 inverse = glm::inverse(view.projection * view.view);
+    glUniformMatrix4fv(sky_.Uniform("uInverseViewProj"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(sky_.Uniform("uEye"), 1, glm::value_ptr(view.eye));
+    glUniform3fv(sky_.Uniform("uZenith"), 1, glm::value_ptr(zenith));
+    glUniform3fv(sky_.Uniform("uHorizon"), 1, glm::value_ptr(horizon));
+    glUniform3fv(sky_.Uniform("uGround"), 1, glm::value_ptr(ground));
+    const Vec3 sunDir = Math::Normalize(settings.SunDirection());
+    const Vec3 sunColor = Rgb(settings.sunColor) * (settings.skybox ? settings.sunIntensity : 0.0f);
+    glUniform3fv(sky_.Uniform("uSunDirection"), 1, glm::value_ptr(sunDir));
+    glUniform3fv(sky_.Uniform("uSunColor"), 1, glm::value_ptr(sunColor));
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    ++drawCalls_;
+}
+
+void WorldRenderer::Draw(const std::vector<RenderItem>& items, const WorldView& view,
+                         const RenderSettings& settings, TextureCache& textures) {
+    drawCalls_ = 0;
+    glViewport(view.x, view.y, view.width, view.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(view.x, view.y, view.width, view.height);
+    glClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (view.sky) DrawSky(view, settings);
+
+    // Opaque items grouped by mesh and texture; see-through ones after, farthest first.
+    order_.clear();
+    transparent_.clear();
+    for (uint32_t i = 0; i < items.size(); ++i) {
+        if (items[i].Transparent()) {
+            const Vec3 at = Vec3(items[i].model[3]);
+            transparent_.emplace_back(glm::dot(at - view.eye, at - view.eye), i);
+        } else {
+            order_.push_back(i);
+        }
+    }
+    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+        if (items[a].mesh != items[b].mesh) return items[a].mesh < items[b].mesh;
+        return items[a].texture.get() < items[b].texture.get();
+    });
+    std::sort(transparent_.begin(), transparent_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+
+    instances_.resize(items.size());
+    batches_.clear();
+    size_t n = 0;
+    for (uint32_t i : order_) {
+        const RenderItem& item = items[i];
+        Fill(instances_[n], item);
+        if (batches_.empty() || batches_.back().mesh != item.mesh ||
+            batches_.back().texture->get() != item.texture.get())
+            batches_.push_back(Batch{item.mesh, &item.texture, n, 0});
+        ++batches_.back().count;
+        ++n;
+    }
+    const size_t opaqueEnd = n;
+    for (const auto& [distance, i] : transparent_) Fill(instances_[n++], items[i]);
+
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    if (n > instanceCapacity_) {
+        instanceCapacity_ = std::max<size_t>(n, instanceCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(MeshInstance)), nullptr,
+                     GL_DYNAMIC_DRAW);
+    }
+    if (n > 0)
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(MeshInstance)), instances_.data());
+
+    world_.Use();
+    const Mat4 viewProj = view.projection * view.view;
+    glUniformMatrix4fv(world_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    const Vec3 sunDir = Math::Normalize(settings.SunDirection());
+    const Vec3 sun = Rgb(settings.sunColor) * settings.sunIntensity;
+    const Vec3 ambient = Rgb(settings.ambientColor) * settings.ambientIntensity;
+    glUniform3fv(world_.Uniform("uSunDirection"), 1, glm::value_ptr(sunDir));
+    glUniform3fv(world_.Uniform("uSunColor"), 1, glm::value_ptr(sun));
+    glUniform3fv(world_.Uniform("uAmbient"), 1, glm::value_ptr(ambient));
+    glUniform3fv(world_.Uniform("uEye"), 1, glm::value_ptr(view.eye));
+    const float fog[4] = {settings.fogColor.r, settings.fogColor.g, settings.fogColor.b, settings.fogDensity};
+    glUniform4fv(world_.Uniform("uFog"), 1, fog);
+    glUniform1f(world_.Uniform("uFogOn"), settings.fog ? 1.0f : 0.0f);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // The game's cameras see a mirror image of GL's (x right, y up, z ahead):
+    // faces turned outwards then wind the other way round on the screen.
+    glFrontFace(glm::determinant(glm::mat3(view.view)) < 0.0f ? GL_CW : GL_CCW);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Batch& b : batches_) {
+        glBindTexture(GL_TEXTURE_2D, textures.Get(*b.texture));
+        meshes_[static_cast<size_t>(b.mesh)]->DrawInstanced(instanceBuffer_, b.first, b.count);
+        ++drawCalls_;
+    }
+    if (opaqueEnd < n) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        size_t k = opaqueEnd;
+        for (const auto& [distance, i] : transparent_) {
+            glBindTexture(GL_TEXTURE_2D, textures.Get(items[i].texture));
+            meshes_[static_cast<size_t>(items[i].mesh)]->DrawInstanced(instanceBuffer_, k++, 1);
+            ++drawCalls_;
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+}
