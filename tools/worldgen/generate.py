@@ -673,7 +673,7 @@ def canvas(w, cities):
     fade = obj("FadeOverlay", "fadeOverlay", comps=[full_rect(), {
         "class": "Image", "fields": {"color": [0, 0, 0, 0], "raycastTarget": False}},
         {"class": "Animator", "fields": {"controller": "Fade"}}])
-    fade_layer = obj("FadeLayer", "fadeLayer", comps=[{"class": "FadeCamera", "fields": {"_alpha": 1,
+    fade_layer = obj("FadeLayer", "fadeLayer", comps=[{"class": "FadeCamera", "fields": {"_alpha": 0,
                                                                                          "IsFadeOn": False}}])
     ui = obj("UI", "ui", comps=[{"class": "Canvas", "fields": {"uiScaleMode": "ScaleWithScreenSize",
                                                                "referenceResolution": [1280, 720]}}],

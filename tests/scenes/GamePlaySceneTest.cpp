@@ -1,0 +1,222 @@
+// The GamePlay scene of assets/: it loads with no error and no warning, holds
+// four departure cities with four routes each, five buses, the walking driver,
+// traffic and gates, and two sample routes can be driven within their
+// countdowns. tests/scenes/GamePlayRoutesLongTest.cpp drives all sixteen.
+#include "GamePlayWorld.h"
+#include "cabin/PassengerAndLagguageDoorAnimation.h"
+#include "engine/core/Log.h"
+#include "engine/packages/vehicle/VehicleController.h"
+#include "engine/spline/SplineMover.h"
+#include "gameplay/BusStop.h"
+#include "gameplay/Driver.h"
+#include "gameplay/FrontTrigger.h"
+#include "gameplay/GameController.h"
+#include "gameplay/GateStopBarrier.h"
+#include "gameplay/PassengerController.h"
+#include "gameplay/PlayerController.h"
+#include "gameplay/Timer.h"
+#include "screens/GameManager.h"
+#include "screens/LevelSelection.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+std::vector<std::string> Problems(const LogCapture& log) {
+    std::vector<std::string> out;
+    for (const auto& l : log.Lines(LogLevel::Warning)) out.push_back(l);
+    for (const auto& l : log.Lines(LogLevel::Error)) out.push_back(l);
+    return out;
+}
+
+// The city a Next from the level-complete screen continues from.
+int NextCity(const std::string& end, const std::string& from) {
+    static const std::map<std::string, int> direct = {
+        {"Madrid", 1}, {"Berlin", 2}, {"Vienna", 3}, {"Rome", 4}};
+    if (auto it = direct.find(end); it != direct.end()) return it->second;
+    if (end == "London") return from == "Berlin" ? 1 : 2;
+    return 0;
+}
+
+}  // namespace
+
+TEST(GamePlaySceneTest, LoadsAndStartsWithNoErrorOrWarning) {
+    LogCapture log;
+    GamePlayWorld g(1, 0);
+    ASSERT_TRUE(g.loaded) << g.error;
+    g.w.RunSeconds(3.0f);
+    EXPECT_EQ(Problems(log), std::vector<std::string>{});
+}
+
+TEST(GamePlaySceneTest, CitiesRoutesStopsAndBusesAreWired) {
+    GamePlayWorld g(1, 0);
+    ASSERT_TRUE(g.loaded) << g.error;
+    GameController* gc = g.Controller();
+    ASSERT_TRUE(gc);
+    const std::vector<std::string> names = {"Madrid", "Berlin", "Vienna", "Rome"};
+    ASSERT_EQ(gc->cities.size(), 4u);
+    ASSERT_EQ(gc->pessengerPickPoints.size(), 4u);
+    ASSERT_EQ(gc->busStartSpwan.size(), 4u);
+    ASSERT_EQ(gc->driverSpwan.size(), 4u);
+    ASSERT_EQ(gc->pessengersSpwan.size(), 4u);
+    std::set<const SceneObject*> drops;
+    for (size_t c = 0; c < 4; ++c) {
+        const City& city = gc->cities[c];
+        EXPECT_EQ(city.startingCityName, names[c]);
+        SceneObject* start = gc->pessengerPickPoints[c].Get();
+        ASSERT_TRUE(start);
+        EXPECT_TRUE(start->CompareTag("Start"));
+        auto* stop = start->GetComponent<BusStop>();
+        ASSERT_TRUE(stop);
+        EXPECT_EQ(stop->PessengerArr.size(), 3u);
+        ASSERT_TRUE(stop->pessengerParent.Get());
+        EXPECT_GE(stop->pessengerParent->ChildCount(), 3);
+        EXPECT_GE(start->ChildCount(), 2) << "Side and the marker";
+        // The bus starts inside the departure zone; the driver a short walk away.
+        EXPECT_LT(Math::Distance(gc->busStartSpwan[c]->Position(), start->Position()), 2.0f);
+        EXPECT_LT(Math::Distance(gc->driverSpwan[c]->Position(), start->Position()), 15.0f);
+        ASSERT_EQ(city.cityPath.size(), 4u);
+        ASSERT_EQ(city.pathPointsObject.size(), 4u);
+        std::set<std::string> ends;
+        for (size_t r = 0; r < 4; ++r) {
+            const CityPaths& route = city.cityPath[r];
+            SCOPED_TRACE(city.startingCityName + " -> " + route.endCityName);
+            ends.insert(route.endCityName);
+            EXPECT_NE(route.endCityName, city.startingCityName);
+            EXPECT_TRUE(city.pathPointsObject[r].Get());
+            EXPECT_TRUE(route.pathSprite.Get());
+            EXPECT_GT(route.gameTime, 20.7f + 30.0f) << "time to board and to drive";
+            EXPECT_GT(route.gameShowTime, 3600.0f);
+            EXPECT_GT(route.pathDistane, 100);
+            EXPECT_GT(route.cash, 0);
+            ASSERT_TRUE(route.pessengerDropPoint.Get());
+            EXPECT_TRUE(route.pessengerDropPoint->CompareTag("Finish"));
+            EXPECT_TRUE(route.pessengerDropPoint->GetComponent<BusStop>());
+            EXPECT_GE(route.pessengerDropPoint->ChildCount(), 3) << "three drop points";
+            EXPECT_TRUE(drops.insert(route.pessengerDropPoint.Get()).second)
+                << "one destination stop per route";
+            EXPECT_GE(route.distanceWaypoints.size(), 1u);
+            EXPECT_LE(route.distanceWaypoints.size(), 8u);
+            for (const auto& p : route.distanceWaypoints) EXPECT_TRUE(p.Get());
+        }
+        EXPECT_EQ(ends.size(), 4u) << "four different arrival cities";
+    }
+
+    ASSERT_EQ(gc->bus.size(), 5u);
+    std::set<bool> doorKinds;
+    std::set<float> speeds;
+    for (const auto& b : gc->bus) {
+        ASSERT_TRUE(b.Get());
+        SCOPED_TRACE(b->Name());
+        EXPECT_TRUE(b->CompareTag("Player"));
+        auto* pc = b->GetComponent<PlayerController>();
+        ASSERT_TRUE(pc);
+        auto* vc = b->GetComponent<VehicleController>();
+        ASSERT_TRUE(vc);
+        speeds.insert(vc->maxSpeed);
+        EXPECT_GE(pc->wayPointsList.size(), 5u);
+        for (const auto& wp : pc->wayPointsList) EXPECT_TRUE(wp.Get() && wp->CompareTag("wayPoint"));
+        EXPECT_GE(pc->SeatPositsion.size(), 6u);
+        EXPECT_TRUE(pc->drivingCam.Get() && pc->fadeCam.Get() && pc->animFadeCam.Get());
+        EXPECT_TRUE(pc->gamePlayCanvas.Get() && pc->gamePlayCanvus.Get());
+        std::map<std::string, int> tags;
+        b->ForEachInTree([&](SceneObject& o) { ++tags[o.Tag()]; });
+        EXPECT_GE(tags["Door"], 1);
+        EXPECT_GE(tags["Door_Lagguage"], 1);
+        EXPECT_EQ(tags["DriverPoint"], 1);
+        EXPECT_GE(tags["gateOpener"], 1);
+        b->ForEachInTree([&](SceneObject& o) {
+            if (o.CompareTag("Door"))
+                doorKinds.insert(o.GetComponent<PassengerAndLagguageDoorAnimation>()->isHinged);
+        });
+    }
+    EXPECT_EQ(doorKinds.size(), 2u) << "hinged and sliding doors across the fleet";
+    EXPECT_EQ(speeds.size(), 5u) << "each bus handles differently";
+
+    SceneObject* driver = gc->driver.Get();
+    ASSERT_TRUE(driver);
+    ASSERT_TRUE(driver->GetComponent<Driver>());
+    EXPECT_TRUE(driver->GetComponent<Driver>()->isDriverCutScene);
+
+    int traffic = 0;
+    for (SceneObject* car : g.scene().FindAllWithTag("Traffic")) {
+        ++traffic;
+        EXPECT_TRUE(car->GetComponent<FrontTrigger>());
+        EXPECT_TRUE(car->GetComponent<SplineMover>());
+    }
+    EXPECT_GE(traffic, 12);
+    const auto gates = g.scene().FindObjectsOfType<GateStopBarrier>();
+    ASSERT_GE(gates.size(), 2u);
+    std::set<bool> slide;
+    for (auto* gate : gates) {
+        EXPECT_TRUE(gate->GateToOpen.Get());
+        slide.insert(gate->isRailingGate);
+    }
+    EXPECT_EQ(slide.size(), 2u) << "a swinging barrier and a sliding railing";
+
+    SceneObject* ui = g.Find("GameUI");
+    ASSERT_TRUE(ui);
+    auto* list = ui->GetComponent<LevelSelection>();
+    ASSERT_TRUE(list && ui->GetComponent<GameManager>());
+    EXPECT_EQ(list->routes.size(), 4u);
+    EXPECT_EQ(list->titleImages.size(), 4u);
+}
+
+TEST(GamePlaySceneTest, NextFromEveryArrivalLeadsToANearbyDepartureStop) {
+    GamePlayWorld g(1, 0);
+    ASSERT_TRUE(g.loaded) << g.error;
+    GameController* gc = g.Controller();
+    ASSERT_TRUE(gc);
+    for (const City& city : gc->cities)
+        for (const CityPaths& route : city.cityPath) {
+            SCOPED_TRACE(city.startingCityName + " -> " + route.endCityName);
+            const int next = NextCity(route.endCityName, city.startingCityName);
+            ASSERT_GE(next, 1);
+            ASSERT_LE(next, 4);
+            SceneObject* start = gc->pessengerPickPoints[static_cast<size_t>(next - 1)].Get();
+            ASSERT_TRUE(start && start->CompareTag("Start"));
+            EXPECT_LT(Math::Distance(start->Position(), route.pessengerDropPoint->Position()), 400.0f);
+        }
+}
+
+TEST(GamePlaySceneTest, TheRouteListOpensAtEveryDepartureStop) {
+    for (int city = 1; city <= 4; ++city) {
+        SCOPED_TRACE(city);
+        LogCapture log;
+        GamePlayWorld g(city, city % 5);
+        ASSERT_TRUE(g.loaded) << g.error;
+        ASSERT_TRUE(g.RunUntil([&] { return g.PanelShown("RouteSelectionPanel"); }, 10.0));
+        EXPECT_EQ(Problems(log), std::vector<std::string>{});
+    }
+}
+
+// Two sample routes, one through each gate; every route: GamePlayRoutesLongTest.
+struct Sample {
+    int city;
+    int path;
+    int bus;
+};
+
+class GamePlayRouteSample : public ::testing::TestWithParam<Sample> {};
+
+TEST_P(GamePlayRouteSample, DrivenFromDepartureToDestinationWithinTheCountdown) {
+    const Sample s = GetParam();
+    GamePlayWorld g(s.city, s.bus);
+    ASSERT_TRUE(g.loaded) << g.error;
+    ASSERT_TRUE(g.ChooseRouteAndBoard(s.path)) << g.error;
+    const float countdown = g.Controller()
+                                ->cities[static_cast<size_t>(s.city - 1)]
+                                .cityPath[static_cast<size_t>(s.path - 1)]
+                                .gameTime;
+    ASSERT_TRUE(g.DriveRoute(countdown)) << g.error;
+    EXPECT_GT(g.Find("GameController")->GetComponent<Timer>()->RemainingTime, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, GamePlayRouteSample, ::testing::Values(Sample{1, 1, 0}, Sample{4, 3, 1}),
+                         [](const auto& info) {
+                             return "City" + std::to_string(info.param.city) + "Route" +
+                                    std::to_string(info.param.path);
+                         });

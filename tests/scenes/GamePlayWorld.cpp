@@ -1,0 +1,149 @@
+#include "GamePlayWorld.h"
+
+#include "app/GameTypes.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+#include "engine/packages/vehicle/VehicleController.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/scene_io/AssetManifest.h"
+#include "gameplay/GameController.h"
+#include "gameplay/PlayerController.h"
+#include "gameplay/RegisterTraffic.h"
+#include "screens/LevelSelection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+void RegisterGamePlayTypes() {
+    static const bool done = [] {
+        TypeRegistry& reg = TypeRegistry::Global();
+        GameTypes::RegisterAll(reg);
+        // The traffic guards and the walking driver are not on the app's list yet.
+        if (!reg.Find("Driver")) RegisterTrafficAndDriverTypes(reg);
+        return true;
+    }();
+    (void)done;
+}
+
+GamePlayWorld::GamePlayWorld(int city, int bus, float frameTime) : w(frameTime), city_(city), bus_(bus) {
+    RegisterGamePlayTypes();
+    VehicleController::ResetSharedState();
+    const char* root = std::getenv("CITYBUS_SOURCE_DIR");
+    const std::filesystem::path assets = std::filesystem::path(root ? root : ".") / "assets";
+    AssetManifest manifest;
+    if (!manifest.LoadFolder(assets, error) || !manifest.Install(w.engine(), error)) return;
+    w.store().SetInt("CurrentLevel", city);
+    w.store().SetInt("SelectedPlayer", bus);
+    loaded = w.engine().LoadSceneNow("GamePlay", &error);
+}
+
+GameController* GamePlayWorld::Controller() {
+    SceneObject* o = Find("GameController");
+    return o ? o->GetComponent<GameController>() : nullptr;
+}
+
+SceneObject* GamePlayWorld::Bus() {
+    GameController* gc = Controller();
+    if (!gc || bus_ < 0 || static_cast<size_t>(bus_) >= gc->bus.size()) return nullptr;
+    return gc->bus[static_cast<size_t>(bus_)].Get();
+}
+
+PlayerController* GamePlayWorld::Player() {
+    SceneObject* b = Bus();
+    return b ? b->GetComponent<PlayerController>() : nullptr;
+}
+
+VehicleController* GamePlayWorld::Vehicle() {
+    SceneObject* b = Bus();
+    return b ? b->GetComponent<VehicleController>() : nullptr;
+}
+
+bool GamePlayWorld::PanelShown(const std::string& name) {
+    SceneObject* o = Find(name);
+    return o && o->ActiveInHierarchy();
+}
+
+bool GamePlayWorld::ChooseRouteAndBoard(int path) {
+    if (!RunUntil([&] { return PanelShown("RouteSelectionPanel"); }, 10.0)) {
+        error = "the route list did not open at the departure stop";
+        return false;
+    }
+    SceneObject* ui = Find("GameUI");
+    auto* list = ui ? ui->GetComponent<LevelSelection>() : nullptr;
+    if (!list) {
+        error = "no LevelSelection on GameUI";
+        return false;
+    }
+    if (!TypeRegistry::Global().Invoke(*list, "OnClickSelect", JsonValue::array({path}), nullptr, nullptr,
+                                       &error))
+        return false;
+    PlayerController* pc = Player();
+    if (!RunUntil([&] { return pc->iSCutScene; }, 2.0)) {
+        error = "boarding did not begin";
+        return false;
+    }
+    if (!RunUntil([&] { return !pc->iSCutScene && Vehicle()->Enabled(); }, 25.0)) {
+        error = "driving did not come back after boarding";
+        return false;
+    }
+    return true;
+}
+
+bool GamePlayWorld::DriveRoute(double seconds) {
+    GameController* gc = Controller();
+    SceneObject* bus = Bus();
+    VehicleController* vc = Vehicle();
+    std::vector<Vec3> points;
+    for (const auto& p : gc->points)
+        if (SceneObject* o = p.Get()) points.push_back(o->Position());
+    if (points.empty()) {
+        error = "the route has no waypoints";
+        return false;
+    }
+    size_t next = 0;
+    const double end = w.time().GameTime() + seconds;
+    while (!PanelShown("LevelCompletePanel")) {
+        if (PanelShown("LevelFailedPanel") || w.time().GameTime() > end) {
+            const Vec3 p = bus->Position();
+            std::ostringstream msg;
+            msg << "the bus stopped at (" << p.x << ", " << p.z << ") heading for waypoint " << next << " of "
+                << points.size() << (PanelShown("LevelFailedPanel") ? " (level failed)" : " (out of time)");
+            error = msg.str();
+            return false;
+        }
+        const Vec3 p = bus->Position();
+        const bool last = next + 1 == points.size();
+        auto flat = [](Vec3 v) { return Vec3{v.x, 0, v.z}; };
+        float d = Math::Length(flat(points[next] - p));
+        if (!last && d < 9.0f) {
+            ++next;
+            d = Math::Length(flat(points[next] - p));
+        }
+        const Vec3 to = flat(points[next] - p);
+        const float localX = glm::dot(to, bus->Right());
+        const float localZ = glm::dot(to, bus->Forward());
+        const float angle = std::atan2(localX, localZ);
+        const float steer = std::clamp(angle / 0.45f, -1.0f, 1.0f);
+        // Slow for corners and for the stop; stand still inside the stop zone.
+        float target = 13.0f;
+        if (!last && d < 35.0f) {
+            const Vec3 after = flat(points[next + 1] - points[next]);
+            const float turn =
+                std::acos(std::clamp(glm::dot(Math::Normalize(after), Math::Normalize(to)), -1.0f, 1.0f));
+            if (turn > 0.5f) target = 5.0f;
+        }
+        if (std::fabs(angle) > 0.6f) target = std::min(target, 5.0f);
+        if (last) target = std::min(target, std::max(0.0f, (d - 3.0f) * 0.35f));
+        const float speed = vc->ForwardSpeed();
+        const float throttle = std::clamp((target - speed) * 0.5f, 0.0f, 1.0f);
+        const float brake = last && d < 4.0f ? 1.0f : std::clamp((speed - target) * 0.4f, 0.0f, 1.0f);
+        vc->SetExternalInput(throttle, brake, steer, false);
+        w.Tick();
+    }
+    vc->ClearExternalInput();
+    return true;
+}
