@@ -317,6 +317,8 @@ int App::RunDemo(std::ostream& out) {
             FrontendOptions window;
             window.width = options_.screenWidth;
             window.height = options_.screenHeight;
+            window.screenshotAt = options_.screenshotAt;
+            window.screenshotFile = options_.screenshotFile;
             const int status = RunWindowed(*engine_, window);
             if (status != kWindowUnavailable) return status;
             // Why no window could be opened is in the log.
@@ -327,6 +329,10 @@ int App::RunDemo(std::ostream& out) {
         } else {
             out << "No display found: playing a headless demo.\n";
         }
+    }
+    if (options_.screenshotAt) {
+        out << "There is no window, so the picture of --screenshot-at cannot be taken.\n";
+        return kRunFailure;
     }
     const DemoSummary summary = HeadlessDemo::Run(*engine_, options_.frameTime);
     out << summary.Line() << "\n";

@@ -26,6 +26,10 @@ struct AppOptions {
     std::string assetsDir;    // empty: the source tree's assets/ folder
     std::optional<int> city;  // development aid: "CurrentLevel" before the first scene loads
 
+    // The window: write a picture after this many seconds of game time, then quit (tests).
+    std::optional<double> screenshotAt;
+    std::string screenshotFile;
+
     // Replays.
     std::string recordFile;
     std::string replayFile;

@@ -125,6 +125,13 @@ CommandLineResult CommandLine::Parse(int argc, const char* const* argv, AppOptio
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
     record->needs(app.get_option("--automation"));
+    std::vector<std::string> shot;
+    app.add_option("--screenshot-at", shot,
+                   "In the window: write a PNG of the screen after T seconds of game time, then quit")
+        ->type_name("T FILE")
+        ->expected(2)
+        ->excludes(app.get_option("--headless"))
+        ->excludes(app.get_option("--automation"));
 
     CommandLineResult result;
     std::ostringstream out, err;
@@ -141,6 +148,23 @@ CommandLineResult CommandLine::Parse(int argc, const char* const* argv, AppOptio
     if (seedOpt->count() > 0) o.seed = seed;
     if (cityOpt->count() > 0) o.city = city;
     if (!screen.empty()) ParseScreen(screen, o.screenWidth, o.screenHeight);
+    if (shot.size() == 2) {
+        double at = -1;
+        try {
+            size_t used = 0;
+            at = std::stod(shot[0], &used);
+            if (used != shot[0].size()) at = -1;
+        } catch (const std::exception&) {
+            at = -1;
+        }
+        if (!std::isfinite(at) || at < 0 || shot[1].empty()) {
+            result.exitCode = kUsageError;
+            result.err = "--screenshot-at: expected a number of seconds (0 or more) and a file name\n";
+            return result;
+        }
+        o.screenshotAt = at;
+        o.screenshotFile = shot[1];
+    }
     options = std::move(o);
     result.run = true;
     return result;

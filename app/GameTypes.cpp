@@ -19,6 +19,9 @@
 #if CITYBUS_HAS_PACKAGES
 #include "engine/packages/RegisterPackages.h"
 #endif
+#if CITYBUS_HAS_RENDER
+#include "engine/render/RegisterRender.h"
+#endif
 #if CITYBUS_HAS_SCENE_IO
 #include "engine/scene_io/AssetManifest.h"
 #endif
@@ -55,6 +58,9 @@ void GameTypes::RegisterAll(TypeRegistry& registry) {
 #endif
 #if CITYBUS_HAS_PACKAGES
     RegisterPackageTypes(registry);
+#endif
+#if CITYBUS_HAS_RENDER
+    RegisterRenderTypes(registry);
 #endif
 #if CITYBUS_HAS_SCENE_IO
     AssetManifest::RegisterBuiltinAssetKinds(registry);
@@ -93,6 +99,9 @@ std::vector<std::string> GameTypes::Groups() {
 #endif
 #if CITYBUS_HAS_PACKAGES
     groups.emplace_back("packages");
+#endif
+#if CITYBUS_HAS_RENDER
+    groups.emplace_back("render");
 #endif
 #if CITYBUS_HAS_SCENE_IO
     groups.emplace_back("scene_io");

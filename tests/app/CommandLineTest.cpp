@@ -43,6 +43,11 @@ TEST(CommandLine, EveryOptionLands) {
     ASSERT_TRUE(CommandLine::Parse({"--memory-store", "--autoplay", "5"}, m).run);
     EXPECT_TRUE(m.memoryStore);
     EXPECT_EQ(m.autoplay, 5);
+
+    AppOptions w;
+    ASSERT_TRUE(CommandLine::Parse({"--screenshot-at", "2.5", "shot.png"}, w).run);
+    EXPECT_EQ(w.screenshotAt, 2.5);
+    EXPECT_EQ(w.screenshotFile, "shot.png");
 }
 
 TEST(CommandLine, UsageErrorsStopWithStatusTwo) {
@@ -66,6 +71,11 @@ TEST(CommandLine, UsageErrorsStopWithStatusTwo) {
         {"--autoplay", "0"},
         {"--scene"},
         {"extra"},
+        {"--screenshot-at", "soon", "shot.png"},
+        {"--screenshot-at", "-1", "shot.png"},
+        {"--screenshot-at", "2"},
+        {"--screenshot-at", "2", "shot.png", "--headless"},  // the picture needs the window
+        {"--screenshot-at", "2", "shot.png", "--automation"},
     };
     for (const auto& args : cases) {
         AppOptions o;

@@ -73,7 +73,7 @@ TEST(CitybusE2E, EveryLineGetsOneAnswerInOrderAndBadLinesChangeNothing) {
         {R"({"id":7,"cmd":"step"})", false},
         {R"({"id":8,"cmd":"step","frames":30})", true},
         {R"({"id":9,"cmd":"text","path":"/Canvas/Panel/Label"})", true},
-        {R"({"id":10,"cmd":"screenshot","file":"/tmp/never.png"})", false},
+        {R"({"id":10,"cmd":"screenshot"})", false},
     };
     for (const Case& c : cases) {
         Json a = AskJson(p, c.line);
@@ -118,6 +118,34 @@ TEST(CitybusE2E, TheBusDrivesTeleportsAndTakesAVelocity) {
     EXPECT_EQ(AskJson(p, R"({"cmd":"velocity","path":"/Canvas","value":[0,0,4]})")["ok"], false);
     p.CloseInput();
     EXPECT_EQ(p.Wait(), 0);
+}
+
+TEST(CitybusE2E, AScreenshotIsAPictureOrAnError) {
+    // Whether there is a renderer depends on the build (the window front end)
+    // and the machine (a display, or a private X server, and OpenGL). Either
+    // the picture is written, or the answer says why not; the game goes on.
+    const std::string file = Temp("shot.png");
+    std::filesystem::remove(file);
+    CitybusProcess p;
+    // The display and GL libraries keep allocations to the end of the process
+    // that are not the game's; leak checks are for the game's own tests.
+    ASSERT_TRUE(p.Start(Automation(), {"ASAN_OPTIONS=detect_leaks=0"}));
+    AskJson(p, R"({"cmd":"step","frames":2})");
+    Json a = AskJson(p, R"({"id":"s","cmd":"screenshot","file":")" + file + "\"}");
+    EXPECT_EQ(a["id"], "s");
+    if (a["ok"] == true) {
+        std::ifstream png(file, std::ios::binary);
+        char magic[8] = {};
+        png.read(magic, 8);
+        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << "a PNG file was written";
+    } else {
+        EXPECT_TRUE(a["error"].is_string());
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+    EXPECT_EQ(AskJson(p, R"({"cmd":"state"})")["frame"], 2) << "a screenshot runs no frame";
+    p.CloseInput();
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+    std::filesystem::remove(file);
 }
 
 TEST(CitybusE2E, QuitAnswersAndEndsTheRun) {
@@ -176,6 +204,12 @@ TEST(CitybusE2E, ExitStatuses) {
         {Automation({"--scene", "Moon"}), 2, "", "no scene named 'Moon'"},
         {{"--headless", "--memory-store", "--autoplay", "2"}, 1, "", "not available yet"},
         {{"--headless", "--memory-store", "--assets", "/"}, 2, "", "has no manifest.json"},
+        // No display in the tests: the picture of the window cannot be taken.
+        {{"--memory-store", "--assets", CitybusProcess::FixtureAssets(), "--screenshot-at", "1",
+          "/tmp/none.png"},
+         1,
+         "There is no window",
+         ""},
     };
     for (const Case& c : cases) {
         std::string out, err;

@@ -33,7 +33,8 @@ CitybusProcess::~CitybusProcess() {
     if (!stderrFile_.empty()) ::unlink(stderrFile_.c_str());
 }
 
-bool CitybusProcess::Start(const std::vector<std::string>& args) {
+bool CitybusProcess::Start(const std::vector<std::string>& args,
+                           const std::vector<std::string>& environment) {
     std::signal(SIGPIPE, SIG_IGN);
     int inPipe[2], outPipe[2];
     if (::pipe(inPipe) != 0) return false;
@@ -63,6 +64,11 @@ bool CitybusProcess::Start(const std::vector<std::string>& args) {
         // No display in tests: the game must not try to open a window.
         ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
+        for (const std::string& setting : environment) {
+            const size_t eq = setting.find('=');
+            if (eq != std::string::npos)
+                ::setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
+        }
         ::execv(cargv[0], cargv.data());
         ::_exit(127);
     }

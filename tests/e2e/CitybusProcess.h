@@ -16,8 +16,9 @@ class CitybusProcess {
     CitybusProcess(const CitybusProcess&) = delete;
     CitybusProcess& operator=(const CitybusProcess&) = delete;
 
-    // Starts the binary with these arguments; false when it cannot be started.
-    bool Start(const std::vector<std::string>& args);
+    // Starts the binary with these arguments (and these NAME=VALUE settings
+    // added to its environment); false when it cannot be started.
+    bool Start(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 
     // Writes one line (a line break is added).
     bool Send(const std::string& line);
