@@ -28,6 +28,9 @@
 #if CITYBUS_HAS_GAMEPLAY
 #include "gameplay/Register.h"
 #endif
+#if CITYBUS_HAS_TRAFFIC
+#include "gameplay/RegisterTraffic.h"
+#endif
 #if CITYBUS_HAS_SCREENS
 #include "screens/Register.h"
 #endif
@@ -69,6 +72,9 @@ void GameTypes::RegisterAll(TypeRegistry& registry) {
 #if CITYBUS_HAS_GAMEPLAY
     RegisterGameplayTypes(registry);
 #endif
+#if CITYBUS_HAS_TRAFFIC
+    RegisterTrafficAndDriverTypes(registry);
+#endif
 #if CITYBUS_HAS_SCREENS
     RegisterScreensTypes(registry);
 #endif
@@ -108,6 +114,9 @@ std::vector<std::string> GameTypes::Groups() {
 #endif
 #if CITYBUS_HAS_GAMEPLAY
     groups.emplace_back("gameplay");
+#endif
+#if CITYBUS_HAS_TRAFFIC
+    groups.emplace_back("traffic");
 #endif
 #if CITYBUS_HAS_SCREENS
     groups.emplace_back("screens");

@@ -9,14 +9,16 @@
 
 std::string DemoSummary::Line() const {
     return fmt::format(
-        "Headless demo: scene '{}' ran {} frames ({:.2f} s of game time); {} objects, {} components; "
+        "Headless demo: scene '{}' ran {} frames ({:.2f} s, {:.2f} s of game time); {} objects, {} "
+        "components; "
         "{} error{} in the engine log.",
-        scene, frames, gameSeconds, objects, components, errors, errors == 1 ? "" : "s");
+        scene, frames, seconds, gameSeconds, objects, components, errors, errors == 1 ? "" : "s");
 }
 
 DemoSummary HeadlessDemo::Run(Engine& engine, float frameTime, double seconds) {
     const int64_t firstLine = Log::NextIndex();
     const double startTime = engine.GetTime().GameTime();
+    const double startUnscaled = engine.GetTime().UnscaledTime();
     const int64_t startFrame = engine.GetTime().FrameCount();
     const double dt = std::min(frameTime, engine.GetTime().MaximumDeltaTime());
     const auto frames = static_cast<int64_t>(std::ceil(seconds / dt - 1e-6));
@@ -26,6 +28,7 @@ DemoSummary HeadlessDemo::Run(Engine& engine, float frameTime, double seconds) {
     Scene* scene = engine.ActiveScene();
     s.scene = scene ? scene->Name() : std::string();
     s.frames = engine.GetTime().FrameCount() - startFrame;
+    s.seconds = engine.GetTime().UnscaledTime() - startUnscaled;
     s.gameSeconds = engine.GetTime().GameTime() - startTime;
     if (scene)
         scene->ForEachObject([&](SceneObject& o) {

@@ -12,7 +12,8 @@ class Engine;
 struct DemoSummary {
     std::string scene;
     int64_t frames = 0;
-    double gameSeconds = 0.0;
+    double seconds = 0.0;      // unscaled: the frames' own time
+    double gameSeconds = 0.0;  // scaled: less while the game is paused
     size_t objects = 0;
     size_t components = 0;
     size_t errors = 0;  // error lines the engine logged during the demo

@@ -1,10 +1,12 @@
 // The app's costs: from start-up to the first frame (command line, store,
 // type registration, assets manifest, scene load, one frame, through the
-// automation path), one headless frame of the scene that is there, and the
-// protocol's round trip for typical requests.
+// automation path), one headless frame of a scene, and the protocol's round
+// trip for typical requests.
 //
-// The scene is the game's first scene when assets/ has a manifest, else the
-// small scene of the app tests (tests/fixtures/app/assets).
+// "game" is the game's first scene in assets/ (when it has a manifest), with
+// --city 1 as `make play` starts it; "fixture" is the small scene of the app
+// tests (tests/fixtures/app/assets). Protocol requests run on the fixture, so
+// their figures do not move with the game's content.
 #include "app/App.h"
 #include "app/CommandLine.h"
 #include "app/GameTypes.h"
@@ -13,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene_io/AssetManifest.h"
+#include "engine/store/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,29 +25,42 @@
 
 namespace {
 
-std::string AssetsFolder() {
+const std::string kFixture = CITYBUS_BENCH_FIXTURE_ASSETS;
+
+std::string GameAssets() {
     const std::filesystem::path game = App::DefaultAssetsFolder();
-    return std::filesystem::exists(game / "manifest.json") ? game.string() : CITYBUS_BENCH_FIXTURE_ASSETS;
+    return std::filesystem::exists(game / "manifest.json") ? game.string() : std::string();
 }
 
-// An engine with every class registered and the first scene loaded.
-struct LoadedGame {
+// An engine with every class registered and the first scene of `folder` loaded.
+struct LoadedScene {
     Engine engine{EngineOptions{1}};
     bool ok = false;
-    LoadedGame() {
+    std::string error;
+    explicit LoadedScene(const std::string& folder) {
         Log::ToNowhere();
         GameTypes::RegisterAll(TypeRegistry::Global());
+        engine.Store().SetInt("CurrentLevel", 1);
         AssetManifest manifest;
-        std::string error;
-        ok = manifest.LoadFolder(AssetsFolder(), error) && manifest.Install(engine, error) &&
+        ok = !folder.empty() && manifest.LoadFolder(folder, error) && manifest.Install(engine, error) &&
              engine.LoadSceneNow(App::FirstScene(engine), &error);
-        if (!ok) Log::Errorf("bench_app: {}", error);
+        if (folder.empty()) error = "assets/ has no manifest yet";
+    }
+    size_t Objects() const {
+        size_t n = 0;
+        engine.ActiveScene()->ForEachObject([&](SceneObject&) { ++n; });
+        return n;
     }
 };
 
-void StartUpToFirstFrame(benchmark::State& state, std::vector<std::string> store) {
+void StartUpToFirstFrame(benchmark::State& state, const std::string& folder, std::vector<std::string> store) {
     Log::ToNowhere();
-    std::vector<std::string> args = {"--headless", "--automation", "--seed", "1", "--assets", AssetsFolder()};
+    if (folder.empty()) {
+        state.SkipWithError("assets/ has no manifest yet");
+        return;
+    }
+    std::vector<std::string> args = {"--headless", "--automation", "--seed", "1", "--city",
+                                     "1",          "--assets",     folder};
     args.insert(args.end(), store.begin(), store.end());
     for (auto _ : state) {
         AppOptions options;
@@ -52,46 +68,61 @@ void StartUpToFirstFrame(benchmark::State& state, std::vector<std::string> store
         App app(options);
         std::istringstream in("{\"cmd\":\"step\",\"frames\":1}\n");
         std::ostringstream out, err;
-        if (app.Run(in, out, err) != 0) state.SkipWithError(err.str().c_str());
+        if (app.Run(in, out, err) != 0) {
+            state.SkipWithError(err.str().c_str());
+            break;
+        }
         benchmark::DoNotOptimize(out.str());
     }
 }
 
-void BM_StartUpToFirstFrame(benchmark::State& state) {
-    StartUpToFirstFrame(state, {"--memory-store"});
+void BM_StartUpToFirstFrame_Game(benchmark::State& state) {
+    StartUpToFirstFrame(state, GameAssets(), {"--memory-store"});
 }
-BENCHMARK(BM_StartUpToFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToFirstFrame_Game)->Unit(benchmark::kMillisecond);
+
+void BM_StartUpToFirstFrame_Fixture(benchmark::State& state) {
+    StartUpToFirstFrame(state, kFixture, {"--memory-store"});
+}
+BENCHMARK(BM_StartUpToFirstFrame_Fixture)->Unit(benchmark::kMillisecond);
 
 // With the player's store file (opened, read and closed every time).
-void BM_StartUpToFirstFrameFileStore(benchmark::State& state) {
+void BM_StartUpToFirstFrame_FixtureFileStore(benchmark::State& state) {
     const std::string file =
         (std::filesystem::temp_directory_path() / "citybus_bench_app_progress.db").string();
-    StartUpToFirstFrame(state, {"--store", file});
+    StartUpToFirstFrame(state, kFixture, {"--store", file});
     for (const char* suffix : {"", "-wal", "-shm", ".lock"}) std::filesystem::remove(file + suffix);
 }
-BENCHMARK(BM_StartUpToFirstFrameFileStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpToFirstFrame_FixtureFileStore)->Unit(benchmark::kMillisecond);
 
-void BM_HeadlessFrame(benchmark::State& state) {
-    LoadedGame game;
-    if (!game.ok) {
-        state.SkipWithError("the scene did not load");
+void HeadlessFrame(benchmark::State& state, const std::string& folder) {
+    LoadedScene scene(folder);
+    if (!scene.ok) {
+        state.SkipWithError(scene.error.c_str());
         return;
     }
-    for (int i = 0; i < 120; ++i) game.engine.Tick(1.0f / 60);  // past start-up and settling
-    for (auto _ : state) game.engine.Tick(1.0f / 60);
-    size_t objects = 0;
-    game.engine.ActiveScene()->ForEachObject([&](SceneObject&) { ++objects; });
-    state.counters["objects"] = static_cast<double>(objects);
+    for (int i = 0; i < 120; ++i) scene.engine.Tick(1.0f / 60);  // past start-up and settling
+    for (auto _ : state) scene.engine.Tick(1.0f / 60);
+    state.counters["objects"] = static_cast<double>(scene.Objects());
 }
-BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_HeadlessFrame_Game(benchmark::State& state) {
+    HeadlessFrame(state, GameAssets());
+}
+BENCHMARK(BM_HeadlessFrame_Game)->Unit(benchmark::kMicrosecond);
+
+void BM_HeadlessFrame_Fixture(benchmark::State& state) {
+    HeadlessFrame(state, kFixture);
+}
+BENCHMARK(BM_HeadlessFrame_Fixture)->Unit(benchmark::kMicrosecond);
 
 void BM_ProtocolRequest(benchmark::State& state, const char* line) {
-    LoadedGame game;
-    if (!game.ok) {
-        state.SkipWithError("the scene did not load");
+    LoadedScene scene(kFixture);
+    if (!scene.ok) {
+        state.SkipWithError(scene.error.c_str());
         return;
     }
-    Protocol protocol(game.engine);
+    Protocol protocol(scene.engine);
     for (auto _ : state) benchmark::DoNotOptimize(protocol.HandleLine(line));
 }
 BENCHMARK_CAPTURE(BM_ProtocolRequest, state, R"({"id":1,"cmd":"state"})")->Unit(benchmark::kMicrosecond);

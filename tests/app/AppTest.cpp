@@ -113,10 +113,10 @@ TEST(App, StartUpFailuresExitWithAStatusAndOneMessage) {
 TEST(App, WithoutAutomationItPlaysTheHeadlessDemo) {
     Ran r = RunApp({"--headless", "--memory-store", "--assets", kAssets, "--frame-time", "0.05"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(
-        r.out,
-        "Headless demo: scene 'GamePlay' ran 100 frames (5.00 s of game time); 10 objects, 16 components; "
-        "0 errors in the engine log.\n");
+    EXPECT_EQ(r.out,
+              "Headless demo: scene 'GamePlay' ran 100 frames (5.00 s, 5.00 s of game time); 10 objects, 16 "
+              "components; "
+              "0 errors in the engine log.\n");
 }
 
 TEST(App, CityIsStoredBeforeTheFirstSceneLoads) {

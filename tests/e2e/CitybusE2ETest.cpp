@@ -228,7 +228,8 @@ TEST(CitybusE2E, WithoutADisplayItSaysSoAndPlaysTheDemo) {
     const auto lines = Lines(out);
     ASSERT_EQ(lines.size(), 2u) << out;
     EXPECT_EQ(lines[0], "No display found: playing a headless demo.");
-    EXPECT_EQ(lines[1].rfind("Headless demo: scene 'GamePlay' ran 300 frames (5.00 s of game time)", 0), 0u)
+    EXPECT_EQ(
+        lines[1].rfind("Headless demo: scene 'GamePlay' ran 300 frames (5.00 s, 5.00 s of game time)", 0), 0u)
         << lines[1];
 }
 
