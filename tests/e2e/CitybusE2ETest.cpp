@@ -148,6 +148,21 @@ TEST(CitybusE2E, AScreenshotIsAPictureOrAnError) {
     std::filesystem::remove(file);
 }
 
+TEST(CitybusE2E, TheGameStartsInItsFirstSceneFromItsOwnAssets) {
+    const std::filesystem::path manifest =
+        std::filesystem::path(CITYBUS_SOURCE_DIR) / "assets" / "manifest.json";
+    if (!std::filesystem::exists(manifest)) GTEST_SKIP() << "assets/ has no manifest yet";
+    CitybusProcess p;
+    ASSERT_TRUE(p.Start({"--headless", "--automation", "--memory-store", "--seed", "1", "--city", "1"}));
+    Json state = AskJson(p, R"({"cmd":"state"})");
+    ASSERT_EQ(state["ok"], true) << p.Stderr();
+    EXPECT_TRUE(state["scene"].is_string());
+    EXPECT_EQ(AskJson(p, R"({"cmd":"store_get","key":"CurrentLevel"})")["value"], 1);
+    EXPECT_EQ(AskJson(p, R"({"cmd":"run","seconds":1})")["frame"], 60);
+    p.CloseInput();
+    EXPECT_EQ(p.Wait(), 0) << p.Stderr();
+}
+
 TEST(CitybusE2E, QuitAnswersAndEndsTheRun) {
     std::string out;
     const int status = CitybusProcess::RunToEnd(Automation(),
