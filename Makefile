@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PLAY_ARGS ?= --city 1
 
-.PHONY: play test setup build release bench format clean
+.PHONY: play test test-long setup build release bench format clean
 
 setup:
 	@bash scripts/setup.sh
@@ -31,3 +31,9 @@ format:
 
 clean:
 	rm -rf build
+
+# The long runs (every route of the GamePlay scene driven end to end).
+test-long: setup
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j$(JOBS)
+	cd build/asan && ctest -L long -j$(JOBS) --output-on-failure
