@@ -7,8 +7,8 @@
 #include "frontend/UiBatch.h"
 #include "frontend/UiRenderer.h"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 namespace {
 
@@ -38,8 +38,8 @@ void AdsOverlay::Draw(Engine& engine, Vec2 screen, UiBatch& batch, TextCache& te
         Frame(batch, white, r, std::max(1.0f, 2.0f * scale), {0.95f, 0.75f, 0.15f, 1});
         line.clear();
         fmt::format_to(std::back_inserter(line), "AD PLACEHOLDER · banner · {}", ads->Banner().placementId);
-        UiRenderer::DrawText(batch, text, &ads->Banner(), Corners(r), line, "", false, {1, 1, 1, 1}, 18, scale,
-                             TextAnchor::MiddleCenter);
+        UiRenderer::DrawText(batch, text, &ads->Banner(), Corners(r), line, "", false, {1, 1, 1, 1}, 18,
+                             scale, TextAnchor::MiddleCenter);
     }
 
     if (const AdsService::ShowState* show = ads->CurrentShow()) {
@@ -48,7 +48,8 @@ void AdsOverlay::Draw(Engine& engine, Vec2 screen, UiBatch& batch, TextCache& te
         batch.Rect(white, card.x, card.y, card.width, card.height, {0.16f, 0.18f, 0.24f, 1});
         Frame(batch, white, card, std::max(1.0f, 3.0f * scale), {0.95f, 0.75f, 0.15f, 1});
         line.clear();
-        fmt::format_to(std::back_inserter(line), "<b>AD PLACEHOLDER</b>\n{}{}\n\n<size=22>{:.0f} s of {:.0f} s</size>",
+        fmt::format_to(std::back_inserter(line),
+                       "<b>AD PLACEHOLDER</b>\n{}{}\n\n<size=22>{:.0f} s of {:.0f} s</size>",
                        show->placementId, show->testMode ? " (test ad)" : "", std::floor(show->elapsed),
                        std::ceil(show->duration));
         UiRenderer::DrawText(batch, text, show, Corners(card), line, "", true, {1, 1, 1, 1}, 34, scale,

@@ -20,7 +20,8 @@ bool ClipLibrary::LoadWav(const std::string& file, AudioClip& clip, std::string&
     }
     const int channels = spec.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, channels, spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, channels, spec.freq) <
+        0) {
         SDL_FreeWAV(data);
         error = std::string("the sound file '") + file + "' has a format that cannot be converted";
         return false;

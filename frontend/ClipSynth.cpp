@@ -42,16 +42,21 @@ float Bell(double t, double freq) {
     // A struck bar: a few inharmonic partials that die away.
     if (t < 0) return 0.0f;
     const double e = std::exp(-t * 3.2);
-    return static_cast<float>(e * (0.6 * std::sin(kTau * freq * t) + 0.25 * std::sin(kTau * freq * 2.76 * t) *
-                                                                         std::exp(-t * 4) +
-                                   0.12 * std::sin(kTau * freq * 5.4 * t) * std::exp(-t * 8)) *
+    return static_cast<float>(e *
+                              (0.6 * std::sin(kTau * freq * t) +
+                               0.25 * std::sin(kTau * freq * 2.76 * t) * std::exp(-t * 4) +
+                               0.12 * std::sin(kTau * freq * 5.4 * t) * std::exp(-t * 8)) *
                               std::min(1.0, t / 0.004));
 }
 
-double Midi(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double Midi(int note) {
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
 
 // Keeps a looping clip seamless: every tone is rounded to whole cycles per loop.
-double Whole(double freq, double length) { return std::max(1.0, std::round(freq * length)) / length; }
+double Whole(double freq, double length) {
+    return std::max(1.0, std::round(freq * length)) / length;
+}
 
 void Engine(std::vector<float>& s, int rate, double length) {
     const double f0 = Whole(36.0, length), fire = Whole(18.0, length);
@@ -82,7 +87,8 @@ void Pneumatic(std::vector<float>& s, int rate, double length, bool opening) {
         const double t = static_cast<double>(i) / rate;
         const float hiss = lp(n.Next()) * Env(t, 0.03, 0.25, thunk + 0.05) * (opening ? 0.9f : 0.7f);
         const double tt = t - thunk;
-        const float knock = tt >= 0 ? static_cast<float>(std::exp(-tt * 22) * std::sin(kTau * 70 * tt)) : 0.0f;
+        const float knock =
+            tt >= 0 ? static_cast<float>(std::exp(-tt * 22) * std::sin(kTau * 70 * tt)) : 0.0f;
         const float rumble = body(n.Next()) * Env(t, 0.1, thunk - 0.1, thunk) * 2.5f;
         s[i] = 0.55f * hiss + 0.7f * knock + 0.2f * rumble;
     }
@@ -97,7 +103,8 @@ void Wiper(std::vector<float>& s, int rate, double length) {
         // Two strokes per clip (out and back), each a rubbery swish.
         const double phase = std::fmod(t / length * 2.0, 1.0);
         const float stroke = static_cast<float>(std::sin(kPi * phase));
-        s[i] = 0.35f * lp(n.Next()) * stroke * stroke + 0.05f * static_cast<float>(std::sin(kTau * motor * t));
+        s[i] =
+            0.35f * lp(n.Next()) * stroke * stroke + 0.05f * static_cast<float>(std::sin(kTau * motor * t));
     }
 }
 
@@ -135,8 +142,8 @@ void Buckle(std::vector<float>& s, int rate) {
         for (double at : {0.0, 0.11}) {
             const double tt = t - at;
             if (tt >= 0)
-                v += std::exp(-tt * 60) * (0.6 * n.Next() + 0.8 * std::sin(kTau * 2650 * tt) +
-                                           0.4 * std::sin(kTau * 4100 * tt));
+                v += std::exp(-tt * 60) *
+                     (0.6 * n.Next() + 0.8 * std::sin(kTau * 2650 * tt) + 0.4 * std::sin(kTau * 4100 * tt));
         }
         s[i] = static_cast<float>(0.4 * v);
     }
@@ -186,14 +193,13 @@ void Fanfare(std::vector<float>& s, int rate, bool win) {
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = static_cast<double>(i) / rate;
         double v = 0;
-        for (const auto& [start, note] : notes) v += Pluck(t - start, Midi(note)) + 0.5 * Bell(t - start, Midi(note));
+        for (const auto& [start, note] : notes)
+            v += Pluck(t - start, Midi(note)) + 0.5 * Bell(t - start, Midi(note));
         s[i] = static_cast<float>(0.25 * v);
     }
 }
 
 }  // namespace
-
-
 
 const std::vector<ClipRecipe>& ClipSynth::Recipes() {
     static const std::vector<ClipRecipe> recipes = {
@@ -230,22 +236,38 @@ std::vector<float> ClipSynth::Render(std::string_view name, float length, int sa
     const double len = (std::isfinite(length) && length > 0.0f) ? length : recipe->length;
     std::vector<float> s(static_cast<size_t>(std::llround(len * rate)), 0.0f);
     if (s.empty()) return s;
-    if (name == "EngineIdle") Engine(s, rate, len);
-    else if (name == "Horn") Horn(s, rate, len);
-    else if (name == "DoorOpen") Pneumatic(s, rate, len, true);
-    else if (name == "DoorClose") Pneumatic(s, rate, len, false);
-    else if (name == "Wiper") Wiper(s, rate, len);
-    else if (name == "SeatBeltAlarm") Chime(s, rate, {{0.0, 81}, {0.45, 81}}, 0.5f);
-    else if (name == "Buckle") Buckle(s, rate);
-    else if (name == "ReverseBeep") Beeps(s, rate, len, 1000.0, len * 0.5);
-    else if (name == "Beep") Beeps(s, rate, len, 1200.0, len * 0.8);
-    else if (name == "AnnouncementChime") Chime(s, rate, {{0.0, 79}, {0.55, 76}, {1.1, 72}}, 0.55f);
-    else if (name == "ArrivalChime") Chime(s, rate, {{0.0, 76}, {0.5, 72}}, 0.55f);
-    else if (name == "MenuMusic") MenuMusic(s, rate, len);
-    else if (name == "ButtonClick") Click(s, rate, 1800.0, 0.5f);
-    else if (name == "Coin") Chime(s, rate, {{0.0, 88}, {0.09, 93}}, 0.45f);
-    else if (name == "LevelComplete") Fanfare(s, rate, true);
-    else if (name == "LevelFailed") Fanfare(s, rate, false);
+    if (name == "EngineIdle")
+        Engine(s, rate, len);
+    else if (name == "Horn")
+        Horn(s, rate, len);
+    else if (name == "DoorOpen")
+        Pneumatic(s, rate, len, true);
+    else if (name == "DoorClose")
+        Pneumatic(s, rate, len, false);
+    else if (name == "Wiper")
+        Wiper(s, rate, len);
+    else if (name == "SeatBeltAlarm")
+        Chime(s, rate, {{0.0, 81}, {0.45, 81}}, 0.5f);
+    else if (name == "Buckle")
+        Buckle(s, rate);
+    else if (name == "ReverseBeep")
+        Beeps(s, rate, len, 1000.0, len * 0.5);
+    else if (name == "Beep")
+        Beeps(s, rate, len, 1200.0, len * 0.8);
+    else if (name == "AnnouncementChime")
+        Chime(s, rate, {{0.0, 79}, {0.55, 76}, {1.1, 72}}, 0.55f);
+    else if (name == "ArrivalChime")
+        Chime(s, rate, {{0.0, 76}, {0.5, 72}}, 0.55f);
+    else if (name == "MenuMusic")
+        MenuMusic(s, rate, len);
+    else if (name == "ButtonClick")
+        Click(s, rate, 1800.0, 0.5f);
+    else if (name == "Coin")
+        Chime(s, rate, {{0.0, 88}, {0.09, 93}}, 0.45f);
+    else if (name == "LevelComplete")
+        Fanfare(s, rate, true);
+    else if (name == "LevelFailed")
+        Fanfare(s, rate, false);
     // A short fade at both ends of clips that do not loop, so none starts or stops with a click.
     if (!recipe->loops) {
         const size_t fade = std::min(s.size() / 2, static_cast<size_t>(rate / 400));

@@ -30,7 +30,8 @@ class ClipSynth {
 
     // Mono samples from -1 to 1 of the named clip, `length` seconds long (the
     // recipe's length when not positive); empty for a name it does not know.
-    static std::vector<float> Render(std::string_view name, float length = 0.0f, int sampleRate = kSampleRate);
+    static std::vector<float> Render(std::string_view name, float length = 0.0f,
+                                     int sampleRate = kSampleRate);
     // The named clip as an asset (null for an unknown name).
     static std::shared_ptr<AudioClip> Make(std::string_view name);
 };

@@ -4,8 +4,8 @@
 
 #include <SDL_ttf.h>
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 
 #ifndef CITYBUS_DEFAULT_FONT_DIR
 #define CITYBUS_DEFAULT_FONT_DIR "/usr/share/fonts/truetype/dejavu"
@@ -43,7 +43,8 @@ bool FontCache::Init(std::string& error) {
 TTF_Font* FontCache::Get(const std::string& file, const TextStyle& style) {
     const int px = std::clamp(style.pixelSize, kMinPixels, kMaxPixels);
     key_.clear();
-    fmt::format_to(std::back_inserter(key_), "{}|{}|{}{}", file, px, style.bold ? 'b' : '-', style.italic ? 'i' : '-');
+    fmt::format_to(std::back_inserter(key_), "{}|{}|{}{}", file, px, style.bold ? 'b' : '-',
+                   style.italic ? 'i' : '-');
     auto it = fonts_.find(key_);
     if (it != fonts_.end()) return it->second ? it->second : (file.empty() ? nullptr : Get("", style));
     TTF_Font* font = nullptr;
@@ -51,12 +52,16 @@ TTF_Font* FontCache::Get(const std::string& file, const TextStyle& style) {
         font = TTF_OpenFont(DefaultFile(style.bold, style.italic).c_str(), px);
         if (!font && (style.bold || style.italic)) {
             font = TTF_OpenFont(DefaultFile(false, false).c_str(), px);
-            if (font) TTF_SetFontStyle(font, (style.bold ? TTF_STYLE_BOLD : 0) | (style.italic ? TTF_STYLE_ITALIC : 0));
+            if (font)
+                TTF_SetFontStyle(font,
+                                 (style.bold ? TTF_STYLE_BOLD : 0) | (style.italic ? TTF_STYLE_ITALIC : 0));
         }
     } else {
         font = TTF_OpenFont(file.c_str(), px);
-        if (font) TTF_SetFontStyle(font, (style.bold ? TTF_STYLE_BOLD : 0) | (style.italic ? TTF_STYLE_ITALIC : 0));
-        else Log::Warningf("The font file '{}' cannot be opened; the default font shows instead", file);
+        if (font)
+            TTF_SetFontStyle(font, (style.bold ? TTF_STYLE_BOLD : 0) | (style.italic ? TTF_STYLE_ITALIC : 0));
+        else
+            Log::Warningf("The font file '{}' cannot be opened; the default font shows instead", file);
     }
     if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     fonts_.emplace(key_, font);

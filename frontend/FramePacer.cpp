@@ -31,8 +31,8 @@ double FramePacer::FrameTime() {
 
 void FramePacer::Wait(const PacingPlan& plan) {
     if (!started_ || plan.minFrameSeconds <= 0.0) return;
-    const Clock::time_point until =
-        last_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(plan.minFrameSeconds));
+    const Clock::time_point until = last_ + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(plan.minFrameSeconds));
     // Sleep most of the way, then yield for the last part (sleeps overshoot).
     while (true) {
         const auto left = until - Clock::now();

@@ -29,9 +29,12 @@ const FrameTiming& FrameStats::Last() const {
 
 double FrameStats::Value(const FrameTiming& t, Part part) {
     switch (part) {
-        case Part::Update: return t.updateMs;
-        case Part::Render: return t.renderMs;
-        case Part::Total: return t.TotalMs();
+        case Part::Update:
+            return t.updateMs;
+        case Part::Render:
+            return t.renderMs;
+        case Part::Total:
+            return t.TotalMs();
     }
     return 0.0;
 }

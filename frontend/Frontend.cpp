@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/input/InputSystem.h"
+#include "engine/packages/ads/AdsService.h"
 #include "engine/packages/minimap/MinimapView.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraSystem.h"
@@ -30,10 +31,10 @@
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <fmt/format.h>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <fmt/format.h>
 
 namespace {
 
@@ -105,6 +106,8 @@ bool Frontend::Init(std::string& error) {
             inspector_->SetVisible(options_.inspectorVisible);
         }
         FollowWindowSize();
+        // A full-screen ad stays up until the player closes it, as on a phone.
+        engine_->GetSystem<AdsService>().Options().interactive = true;
         engine_->GetSystem<FrontendRenderSystem>().Attach(this);
         SDL_StopTextInput();
     }
@@ -153,9 +156,14 @@ bool Frontend::PumpEvents() {
                 case SDL_SCANCODE_F1:
                     if (inspector_) inspector_->Toggle();
                     continue;
-                case SDL_SCANCODE_F11: window_->ToggleFullscreen(); continue;
-                case SDL_SCANCODE_F12: shotPending_ = true; continue;
-                default: break;
+                case SDL_SCANCODE_F11:
+                    window_->ToggleFullscreen();
+                    continue;
+                case SDL_SCANCODE_F12:
+                    shotPending_ = true;
+                    continue;
+                default:
+                    break;
             }
         }
         if (e.type == SDL_WINDOWEVENT) {
@@ -165,10 +173,15 @@ bool Frontend::PumpEvents() {
                     if (mode_ == Mode::Play) FollowWindowSize();
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                case SDL_WINDOWEVENT_MINIMIZED: ApplyFocus(false); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    ApplyFocus(false);
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
-                case SDL_WINDOWEVENT_RESTORED: ApplyFocus(true); break;
-                default: break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    ApplyFocus(true);
+                    break;
+                default:
+                    break;
             }
         }
         if (e.type == SDL_APP_WILLENTERBACKGROUND) ApplyFocus(false);
@@ -182,7 +195,8 @@ bool Frontend::PumpEvents() {
         // The on-screen keyboard (on phones) while an input field is being typed in.
         const UISystem* ui = engine_->FindSystem<UISystem>();
         const bool typing = ui && ui->FocusedField();
-        if (typing != static_cast<bool>(SDL_IsTextInputActive())) typing ? SDL_StartTextInput() : SDL_StopTextInput();
+        if (typing != static_cast<bool>(SDL_IsTextInputActive()))
+            typing ? SDL_StartTextInput() : SDL_StopTextInput();
         const int sleep = engine_->GetTime().sleepTimeout;
         if (sleep != sleepTimeout_) {
             sleepTimeout_ = sleep;
@@ -197,8 +211,10 @@ bool Frontend::Frame() {
     pad_->Update();
     const Time& time = engine_->GetTime();
     double dt = pacer_.FrameTime();
-    if (options_.fixedFrameTime > 0.0f) dt = options_.fixedFrameTime;
-    else if (dt <= 0.0) dt = 1.0 / 60.0;
+    if (options_.fixedFrameTime > 0.0f)
+        dt = options_.fixedFrameTime;
+    else if (dt <= 0.0)
+        dt = 1.0 / 60.0;
     PacingPlan plan = FramePacer::Plan(time.targetFrameRate, time.vSyncCount, window_->DisplayHz());
     window_->SetSwapInterval(plan.swapInterval);
     const auto start = std::chrono::steady_clock::now();
@@ -206,7 +222,8 @@ bool Frontend::Frame() {
     engine_->Tick(static_cast<float>(dt));
     const double totalMs = Seconds(std::chrono::steady_clock::now() - start) * 1000.0;
     stats_.Record(FrameTiming{std::max(0.0, totalMs - lastRenderMs_), lastRenderMs_});
-    if (focus_.Paused()) plan.minFrameSeconds = std::max(plan.minFrameSeconds, 0.1);  // idle in the background
+    if (focus_.Paused())
+        plan.minFrameSeconds = std::max(plan.minFrameSeconds, 0.1);  // idle in the background
     if (options_.fixedFrameTime <= 0.0f) pacer_.Wait(plan);
     return !engine_->QuitRequested() && !quit_;
 }
@@ -219,9 +236,12 @@ int Frontend::Run() {
         if (options_.screenshotAt) {
             const bool due = engine_->GetTime().GameTime() + 1e-9 >= *options_.screenshotAt;
             // Time that stands still (a frozen screen) would never get there: give up after a while.
-            const bool stuck = Seconds(std::chrono::steady_clock::now() - start) > std::max(60.0, *options_.screenshotAt * 10);
+            const bool stuck = Seconds(std::chrono::steady_clock::now() - start) >
+                               std::max(60.0, *options_.screenshotAt * 10);
             if (due || stuck) {
-                if (stuck) Log::Warningf("Game time did not reach {} s; the picture shows where it stands", *options_.screenshotAt);
+                if (stuck)
+                    Log::Warningf("Game time did not reach {} s; the picture shows where it stands",
+                                  *options_.screenshotAt);
                 std::string error;
                 if (!SaveFrame(options_.screenshotFile, error)) {
                     Log::Error(error);
@@ -249,7 +269,8 @@ WorldView Frontend::ViewOf(const Camera& camera, int width, int height) const {
     } else {
         auto frac = [](float f, float fallback) { return std::isfinite(f) ? Math::Clamp01(f) : fallback; };
         const float x = frac(camera.rect.x, 0), y = frac(camera.rect.y, 0);
-        const float w = std::min(frac(camera.rect.z, 1), 1.0f - x), h = std::min(frac(camera.rect.w, 1), 1.0f - y);
+        const float w = std::min(frac(camera.rect.z, 1), 1.0f - x),
+                    h = std::min(frac(camera.rect.w, 1), 1.0f - y);
         v.x = static_cast<int>(std::lround(x * width));
         v.y = static_cast<int>(std::lround(y * height));
         v.width = std::max(1, static_cast<int>(std::lround(w * width)));
@@ -338,7 +359,8 @@ void Frontend::RenderFrame(float dt) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     cameras.ScreenCameras(cameras_);
-    for (Camera* camera : cameras_) world_->Draw(items_, ViewOf(*camera, width, height), settings, *textures_);
+    for (Camera* camera : cameras_)
+        world_->Draw(items_, ViewOf(*camera, width, height), settings, *textures_);
     if (cameras_.empty() && scene && !items_.empty()) {
         // No camera in the scene: a view from above and behind the bus (or the middle), for developers.
         if (!warnedNoCamera_) Log::Warning("The scene has no camera: showing it from a default viewpoint");
@@ -348,7 +370,8 @@ void Frontend::RenderFrame(float dt) {
         WorldView v;
         v.eye = target + Vec3{0, 14, -24};
         v.view = ViewFrom(v.eye, Math::LookRotation(target - v.eye));
-        v.projection = glm::perspective(60.0f * Math::Deg2Rad, static_cast<float>(width) / height, 0.3f, 2000.0f);
+        v.projection =
+            glm::perspective(60.0f * Math::Deg2Rad, static_cast<float>(width) / height, 0.3f, 2000.0f);
         v.width = width, v.height = height;
         world_->Draw(items_, v, settings, *textures_);
     }
@@ -360,7 +383,8 @@ void Frontend::RenderFrame(float dt) {
                       realTime_);
     DrawMinimapFrames(width, height);
     ui_->DrawGuiPass(*engine_, *batch_, *textures_);
-    AdsOverlay::Draw(*engine_, {static_cast<float>(width), static_cast<float>(height)}, *batch_, *text_, *textures_);
+    AdsOverlay::Draw(*engine_, {static_cast<float>(width), static_cast<float>(height)}, *batch_, *text_,
+                     *textures_);
     batch_->End();
     text_->EndFrame();
     if (engine_->GetTime().FrameCount() % 300 == 0) {
@@ -438,7 +462,7 @@ std::string Frontend::NextScreenshotName() const {
 // allocations until the process ends; they are not the game's leaks.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\nleak:libGLX\nleak:libGLdispatch\n"
-           "leak:libEGL\nleak:libgallium\nleak:libLLVM\nleak:swrast_dri.so\nleak:libasound.so\n"
+           "leak:libEGL\nleak:libgallium\nleak:libLLVM\nleak:_dri.so\nleak:libasound.so\n"
            "leak:libpulse\nleak:libfontconfig.so\nleak:libSDL2\n";
 }
 #endif

@@ -38,7 +38,8 @@ bool GamepadInput::Handle(const SDL_Event& e) {
         case SDL_CONTROLLERDEVICEADDED: {
             if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
                 pads_.push_back(pad);
-                Log::Infof("Game controller: {}", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
+                Log::Infof("Game controller: {}",
+                           SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?");
             }
             return true;
         }
@@ -56,14 +57,24 @@ bool GamepadInput::Handle(const SDL_Event& e) {
         case SDL_CONTROLLERBUTTONUP: {
             const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
             switch (e.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_A: handbrake_ = down; return true;
-                case SDL_CONTROLLER_BUTTON_B: input.SetKey(Key::Escape, down); return true;
-                case SDL_CONTROLLER_BUTTON_X: input.SetKey(Key::E, down); return true;
-                case SDL_CONTROLLER_BUTTON_Y: input.SetKey(Key::C, down); return true;
-                default: return false;
+                case SDL_CONTROLLER_BUTTON_A:
+                    handbrake_ = down;
+                    return true;
+                case SDL_CONTROLLER_BUTTON_B:
+                    input.SetKey(Key::Escape, down);
+                    return true;
+                case SDL_CONTROLLER_BUTTON_X:
+                    input.SetKey(Key::E, down);
+                    return true;
+                case SDL_CONTROLLER_BUTTON_Y:
+                    input.SetKey(Key::C, down);
+                    return true;
+                default:
+                    return false;
             }
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -37,8 +37,9 @@ void GpuMesh::DrawInstanced(GLuint instanceBuffer, size_t first, size_t count) c
     const uintptr_t base = first * sizeof(MeshInstance);
     const GLsizei stride = sizeof(MeshInstance);
     for (GLuint c = 0; c < 4; ++c)
-        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
+        glVertexAttribPointer(
+            3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+            reinterpret_cast<void*>(base + offsetof(MeshInstance, model) + c * 4 * sizeof(float)));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,

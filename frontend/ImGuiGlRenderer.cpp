@@ -85,8 +85,9 @@ void ImGuiGlRenderer::Render(const ImDrawData* data) {
     glViewport(0, 0, fbWidth, fbHeight);
     const float l = data->DisplayPos.x, r = data->DisplayPos.x + data->DisplaySize.x;
     const float t = data->DisplayPos.y, b = data->DisplayPos.y + data->DisplaySize.y;
-    const float projection[16] = {2.0f / (r - l), 0, 0, 0, 0, 2.0f / (t - b), 0, 0, 0, 0, -1, 0,
-                                  (r + l) / (l - r), (t + b) / (b - t), 0, 1};
+    const float projection[16] = {
+        2.0f / (r - l),    0, 0, 0, 0, 2.0f / (t - b), 0, 0, 0, 0, -1, 0, (r + l) / (l - r),
+        (t + b) / (b - t), 0, 1};
     shader_.Use();
     glUniformMatrix4fv(shader_.Uniform("uProjection"), 1, GL_FALSE, projection);
     glBindVertexArray(vao_);
@@ -98,13 +99,16 @@ void ImGuiGlRenderer::Render(const ImDrawData* data) {
         const ImDrawList* list = data->CmdLists[n];
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->VtxBuffer.Size * sizeof(ImDrawVert)),
                      list->VtxBuffer.Data, GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list->IdxBuffer.Size * sizeof(ImDrawIdx)),
-                     list->IdxBuffer.Data, GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(list->IdxBuffer.Size * sizeof(ImDrawIdx)), list->IdxBuffer.Data,
+                     GL_STREAM_DRAW);
         for (int c = 0; c < list->CmdBuffer.Size; ++c) {
             const ImDrawCmd& cmd = list->CmdBuffer[c];
             if (cmd.UserCallback) continue;
-            const float x0 = (cmd.ClipRect.x - clipOff.x) * clipScale.x, y0 = (cmd.ClipRect.y - clipOff.y) * clipScale.y;
-            const float x1 = (cmd.ClipRect.z - clipOff.x) * clipScale.x, y1 = (cmd.ClipRect.w - clipOff.y) * clipScale.y;
+            const float x0 = (cmd.ClipRect.x - clipOff.x) * clipScale.x,
+                        y0 = (cmd.ClipRect.y - clipOff.y) * clipScale.y;
+            const float x1 = (cmd.ClipRect.z - clipOff.x) * clipScale.x,
+                        y1 = (cmd.ClipRect.w - clipOff.y) * clipScale.y;
             if (x1 <= x0 || y1 <= y0) continue;
             glScissor(static_cast<int>(x0), static_cast<int>(fbHeight - y1), static_cast<int>(x1 - x0),
                       static_cast<int>(y1 - y0));

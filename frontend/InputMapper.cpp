@@ -56,7 +56,8 @@ bool InputMapper::Handle(const SDL_Event& e, const WindowMetrics& m) {
             if (mouseDown_ && !mouseToAd_) input.PointerDrag(kMousePointer, mouse_);
             return mouseDown_;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) return false;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+                return false;
             mouse_ = WindowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y), m);
             mouseDown_ = false;
             if (!mouseToAd_) input.PointerUp(kMousePointer, mouse_);
@@ -108,7 +109,8 @@ bool InputMapper::Handle(const SDL_Event& e, const WindowMetrics& m) {
         case SDL_TEXTINPUT:
             input.TypeText(e.text.text);
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -35,7 +35,9 @@ class InputMapper {
     void ReleaseAll();
 
     // Where the mouse is, in screen pixels, while it is over the window.
-    std::optional<Vec2> MousePosition() const { return mouseInside_ ? std::optional<Vec2>(mouse_) : std::nullopt; }
+    std::optional<Vec2> MousePosition() const {
+        return mouseInside_ ? std::optional<Vec2>(mouse_) : std::nullopt;
+    }
 
     static Vec2 WindowToScreen(float x, float y, const WindowMetrics& m);
     static Vec2 TouchToScreen(float nx, float ny, const WindowMetrics& m);

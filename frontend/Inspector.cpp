@@ -57,11 +57,14 @@ bool Inspector::HandleEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
         case SDL_MOUSEWHEEL:
-        case SDL_MOUSEMOTION: return io.WantCaptureMouse;
+        case SDL_MOUSEMOTION:
+            return io.WantCaptureMouse;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-        case SDL_TEXTINPUT: return io.WantCaptureKeyboard || io.WantTextInput;
-        default: return false;
+        case SDL_TEXTINPUT:
+            return io.WantCaptureKeyboard || io.WantTextInput;
+        default:
+            return false;
     }
 }
 
@@ -184,7 +187,8 @@ void Inspector::ComponentFields(Component& c) {
             float v = value.get<float>();
             if (ImGui::DragFloat(field->name.c_str(), &v, 0.05f)) changed = v, apply = true;
         } else if (value.is_array() && value.size() >= 2 && value.size() <= 4 &&
-                   std::all_of(value.begin(), value.end(), [](const JsonValue& e) { return e.is_number(); })) {
+                   std::all_of(value.begin(), value.end(),
+                               [](const JsonValue& e) { return e.is_number(); })) {
             float v[4] = {0, 0, 0, 0};
             for (size_t k = 0; k < value.size(); ++k) v[k] = value[k].get<float>();
             const int n = static_cast<int>(value.size());
@@ -240,7 +244,8 @@ void Inspector::ComponentFields(Component& c) {
 void Inspector::Store() {
     SettingsStore& store = engine_->Store();
     ImGui::TextDisabled("%s", store.Location().c_str());
-    if (ImGui::BeginTable("keys", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_Borders | ImGuiTableFlags_ScrollY,
+    if (ImGui::BeginTable("keys", 3,
+                          ImGuiTableFlags_RowBg | ImGuiTableFlags_Borders | ImGuiTableFlags_ScrollY,
                           ImVec2(0, 380))) {
         ImGui::TableSetupColumn("key");
         ImGui::TableSetupColumn("type", ImGuiTableColumnFlags_WidthFixed, 50);
@@ -259,7 +264,8 @@ void Inspector::Store() {
                 ImGui::TableNextColumn();
                 int v = *i;
                 ImGui::SetNextItemWidth(-1);
-                if (ImGui::InputInt("##v", &v, 1, 100, ImGuiInputTextFlags_EnterReturnsTrue)) store.SetInt(key, v);
+                if (ImGui::InputInt("##v", &v, 1, 100, ImGuiInputTextFlags_EnterReturnsTrue))
+                    store.SetInt(key, v);
             } else if (const float* f = std::get_if<float>(&value)) {
                 ImGui::TextUnformatted("float");
                 ImGui::TableNextColumn();
@@ -272,7 +278,8 @@ void Inspector::Store() {
                 ImGui::TableNextColumn();
                 std::string v = *s;
                 ImGui::SetNextItemWidth(-1);
-                if (ImGui::InputText("##v", &v, ImGuiInputTextFlags_EnterReturnsTrue)) store.SetString(key, v);
+                if (ImGui::InputText("##v", &v, ImGuiInputTextFlags_EnterReturnsTrue))
+                    store.SetString(key, v);
             }
             ImGui::PopID();
         }
@@ -290,9 +297,12 @@ void Inspector::Store() {
     ImGui::SameLine();
     if (ImGui::Button("Set") && !newKey_.empty()) {
         try {
-            if (newType_ == 0) store.SetInt(newKey_, std::stoi(newValue_));
-            else if (newType_ == 1) store.SetFloat(newKey_, std::stof(newValue_));
-            else store.SetString(newKey_, newValue_);
+            if (newType_ == 0)
+                store.SetInt(newKey_, std::stoi(newValue_));
+            else if (newType_ == 1)
+                store.SetFloat(newKey_, std::stof(newValue_));
+            else
+                store.SetString(newKey_, newValue_);
         } catch (const std::exception&) {
             message_ = "the value is not a number";
         }
@@ -315,8 +325,8 @@ void Inspector::Timings(const FrameStats& stats, size_t drawnItems) {
                 stats.Percentile(P::Update, 95), stats.Percentile(P::Update, 99));
     ImGui::Text("render  p50 %.2f  p95 %.2f  p99 %.2f ms", stats.Percentile(P::Render, 50),
                 stats.Percentile(P::Render, 95), stats.Percentile(P::Render, 99));
-    ImGui::Text("%zu meshes drawn, game time %.2f s, time scale %g", drawnItems, engine_->GetTime().GameTime(),
-                static_cast<double>(engine_->GetTime().TimeScale()));
+    ImGui::Text("%zu meshes drawn, game time %.2f s, time scale %g", drawnItems,
+                engine_->GetTime().GameTime(), static_cast<double>(engine_->GetTime().TimeScale()));
     static float totals[600];
     const size_t n = std::min<size_t>(stats.Count(), 600);
     for (size_t i = 0; i < n; ++i) totals[i] = static_cast<float>(stats.At(stats.Count() - n + i).TotalMs());

@@ -31,9 +31,12 @@ MeshVertex Vertex(Vec3 p, Vec2 uv, const MeshPaint& paint) {
 Vec3 Axis(int axis, float along, float c0, float c1) {
     // A point whose `axis` coordinate is `along` and whose other two are c0, c1.
     switch (axis) {
-        case 0: return {along, c0, c1};
-        case 1: return {c1, along, c0};
-        default: return {c0, c1, along};
+        case 0:
+            return {along, c0, c1};
+        case 1:
+            return {c1, along, c0};
+        default:
+            return {c0, c1, along};
     }
 }
 
@@ -65,7 +68,8 @@ void BuildBus(MeshData& m) {
     MeshBuilder::AddBox(m, {-0.5f, -0.40f, -0.525f}, {0.5f, -0.28f, -0.5f}, kDark);
     for (int side = -1; side <= 1; side += 2) {
         const float xa = side * 0.33f, xb = side * 0.46f;
-        MeshBuilder::AddBox(m, {std::min(xa, xb), -0.25f, 0.5f}, {std::max(xa, xb), -0.16f, 0.51f}, kHeadlight);
+        MeshBuilder::AddBox(m, {std::min(xa, xb), -0.25f, 0.5f}, {std::max(xa, xb), -0.16f, 0.51f},
+                            kHeadlight);
         MeshBuilder::AddBox(m, {std::min(xa, xb), -0.25f, -0.51f}, {std::max(xa, xb), -0.14f, -0.5f},
                             kTailLight);
     }
@@ -82,21 +86,23 @@ void BuildCar(MeshData& m) {
         for (float z : {0.32f, -0.32f})
             MeshBuilder::AddCylinder(m, 0, {side * 0.44f, -0.33f, z}, 0.17f, 0.06f, 14, kRubber, kMetal);
         const float xa = side * 0.30f, xb = side * 0.45f;
-        MeshBuilder::AddBox(m, {std::min(xa, xb), -0.12f, 0.5f}, {std::max(xa, xb), -0.02f, 0.51f}, kHeadlight);
+        MeshBuilder::AddBox(m, {std::min(xa, xb), -0.12f, 0.5f}, {std::max(xa, xb), -0.02f, 0.51f},
+                            kHeadlight);
         MeshBuilder::AddBox(m, {std::min(xa, xb), -0.12f, -0.51f}, {std::max(xa, xb), -0.02f, -0.5f},
                             kTailLight);
     }
 }
 
 void BuildPerson(MeshData& m) {
+    // Facing +Z: legs, body, arms, head and hair.
     const MeshPaint trousers{{0.20f, 0.24f, 0.38f}, 0};
-    MeshBuilder::AddBox(m, {-0.30f, -0.5f, -0.14f}, {-0.04f, -0.05f, 0.14f}, trousers);
-    MeshBuilder::AddBox(m, {0.04f, -0.5f, -0.14f}, {0.30f, -0.05f, 0.14f}, trousers);
-    MeshBuilder::AddBox(m, {-0.34f, -0.06f, -0.19f}, {0.34f, 0.30f, 0.19f}, kBody);
-    MeshBuilder::AddBox(m, {-0.5f, -0.04f, -0.12f}, {-0.35f, 0.28f, 0.12f}, kBody);
-    MeshBuilder::AddBox(m, {0.35f, -0.04f, -0.12f}, {0.5f, 0.28f, 0.12f}, kBody);
-    MeshBuilder::AddBox(m, {-0.19f, 0.31f, -0.19f}, {0.19f, 0.47f, 0.19f}, kSkin);
-    MeshBuilder::AddBox(m, {-0.20f, 0.46f, -0.20f}, {0.20f, 0.5f, 0.20f}, {{0.25f, 0.16f, 0.10f}, 0});
+    MeshBuilder::AddBox(m, {-0.30f, -0.5f, -0.35f}, {-0.04f, -0.05f, 0.35f}, trousers);
+    MeshBuilder::AddBox(m, {0.04f, -0.5f, -0.35f}, {0.30f, -0.05f, 0.35f}, trousers);
+    MeshBuilder::AddBox(m, {-0.34f, -0.06f, -0.5f}, {0.34f, 0.30f, 0.5f}, kBody);
+    MeshBuilder::AddBox(m, {-0.5f, -0.04f, -0.3f}, {-0.35f, 0.28f, 0.3f}, kBody);
+    MeshBuilder::AddBox(m, {0.35f, -0.04f, -0.3f}, {0.5f, 0.28f, 0.3f}, kBody);
+    MeshBuilder::AddBox(m, {-0.19f, 0.31f, -0.45f}, {0.19f, 0.47f, 0.45f}, kSkin);
+    MeshBuilder::AddBox(m, {-0.20f, 0.46f, -0.48f}, {0.20f, 0.5f, 0.48f}, {{0.25f, 0.16f, 0.10f}, 0});
 }
 
 void BuildBuilding(MeshData& m) {
@@ -110,10 +116,18 @@ void BuildBuilding(MeshData& m) {
                 const float a0 = -0.5f + (c + 0.25f) / cols, a1 = -0.5f + (c + 0.75f) / cols;
                 const MeshPaint& p = ((r * 7 + c * 3 + face) % 5 == 0) ? lit : kGlass;
                 switch (face) {
-                    case 0: MeshBuilder::AddBox(m, {a0, y0, 0.5f}, {a1, y1, 0.506f}, p); break;
-                    case 1: MeshBuilder::AddBox(m, {a0, y0, -0.506f}, {a1, y1, -0.5f}, p); break;
-                    case 2: MeshBuilder::AddBox(m, {0.5f, y0, a0}, {0.506f, y1, a1}, p); break;
-                    default: MeshBuilder::AddBox(m, {-0.506f, y0, a0}, {-0.5f, y1, a1}, p); break;
+                    case 0:
+                        MeshBuilder::AddBox(m, {a0, y0, 0.5f}, {a1, y1, 0.506f}, p);
+                        break;
+                    case 1:
+                        MeshBuilder::AddBox(m, {a0, y0, -0.506f}, {a1, y1, -0.5f}, p);
+                        break;
+                    case 2:
+                        MeshBuilder::AddBox(m, {0.5f, y0, a0}, {0.506f, y1, a1}, p);
+                        break;
+                    default:
+                        MeshBuilder::AddBox(m, {-0.506f, y0, a0}, {-0.5f, y1, a1}, p);
+                        break;
                 }
             }
     }
@@ -141,19 +155,21 @@ void BuildWheel(MeshData& m) {
     for (int side = -1; side <= 1; side += 2) {
         MeshBuilder::AddCylinder(m, 0, {side * 0.5f, 0, 0}, 0.30f, 0.02f, 16, kBody, kBody);
         // Spokes, so that a turning wheel shows it.
-        MeshBuilder::AddBox(m, {side * 0.52f - 0.01f, -0.26f, -0.04f}, {side * 0.52f + 0.01f, 0.26f, 0.04f}, kDark);
-        MeshBuilder::AddBox(m, {side * 0.52f - 0.01f, -0.04f, -0.26f}, {side * 0.52f + 0.01f, 0.04f, 0.26f}, kDark);
+        MeshBuilder::AddBox(m, {side * 0.52f - 0.01f, -0.26f, -0.04f}, {side * 0.52f + 0.01f, 0.26f, 0.04f},
+                            kDark);
+        MeshBuilder::AddBox(m, {side * 0.52f - 0.01f, -0.04f, -0.26f}, {side * 0.52f + 0.01f, 0.04f, 0.26f},
+                            kDark);
     }
 }
 
 void BuildGate(MeshData& m) {
-    MeshBuilder::AddBox(m, {-0.5f, -0.5f, -0.08f}, {-0.44f, 0.25f, 0.08f}, {{0.45f, 0.45f, 0.47f}, 1});
-    MeshBuilder::AddBox(m, {0.44f, -0.5f, -0.08f}, {0.5f, 0.25f, 0.08f}, {{0.45f, 0.45f, 0.47f}, 1});
+    MeshBuilder::AddBox(m, {-0.5f, -0.5f, -0.08f}, {-0.44f, 0.42f, 0.08f}, {{0.45f, 0.45f, 0.47f}, 1});
+    MeshBuilder::AddBox(m, {0.44f, -0.5f, -0.08f}, {0.5f, 0.42f, 0.08f}, {{0.45f, 0.45f, 0.47f}, 1});
     const int stripes = 8;
     for (int i = 0; i < stripes; ++i) {
         const float x0 = -0.44f + i * (0.88f / stripes), x1 = x0 + 0.88f / stripes;
         const MeshPaint p = (i % 2 == 0) ? MeshPaint{{0.85f, 0.10f, 0.08f}, 0} : kWhite;
-        MeshBuilder::AddBox(m, {x0, 0.20f, -0.05f}, {x1, 0.36f, 0.05f}, p);
+        MeshBuilder::AddBox(m, {x0, 0.30f, -0.05f}, {x1, 0.5f, 0.05f}, p);
     }
 }
 
@@ -221,7 +237,8 @@ void MeshBuilder::AddCylinder(MeshData& mesh, int axis, Vec3 center, float radiu
         const float a0 = 2.0f * Math::Pi * i / segments, a1 = 2.0f * Math::Pi * (i + 1) / segments;
         const float c0 = std::cos(a0) * radius, s0 = std::sin(a0) * radius;
         const float c1 = std::cos(a1) * radius, s1 = std::sin(a1) * radius;
-        const Vec3 b0 = center + Axis(axis, -halfLength, c0, s0), b1 = center + Axis(axis, -halfLength, c1, s1);
+        const Vec3 b0 = center + Axis(axis, -halfLength, c0, s0),
+                   b1 = center + Axis(axis, -halfLength, c1, s1);
         const Vec3 t0 = center + Axis(axis, halfLength, c0, s0), t1 = center + Axis(axis, halfLength, c1, s1);
         const Vec3 out = Axis(axis, 0, std::cos((a0 + a1) * 0.5f), std::sin((a0 + a1) * 0.5f));
         MeshBuilder::AddTriangle(mesh, b0, b1, t1, out, side, {float(i) / segments, 0},
@@ -236,7 +253,8 @@ void MeshBuilder::AddCylinder(MeshData& mesh, int axis, Vec3 center, float radiu
     }
 }
 
-void MeshBuilder::AddSphere(MeshData& mesh, Vec3 center, Vec3 radii, int rings, int segments, MeshPaint paint) {
+void MeshBuilder::AddSphere(MeshData& mesh, Vec3 center, Vec3 radii, int rings, int segments,
+                            MeshPaint paint) {
     rings = std::max(rings, 2);
     segments = std::max(segments, 3);
     auto point = [&](int ring, int seg) {
@@ -266,8 +284,8 @@ void MeshBuilder::AddCone(MeshData& mesh, Vec3 baseCenter, float radius, float h
         const float a0 = 2.0f * Math::Pi * i / segments, a1 = 2.0f * Math::Pi * (i + 1) / segments;
         const Vec3 p0 = baseCenter + Vec3{std::cos(a0) * radius, 0, std::sin(a0) * radius};
         const Vec3 p1 = baseCenter + Vec3{std::cos(a1) * radius, 0, std::sin(a1) * radius};
-        const Vec3 mid = Math::Normalize(Vec3{std::cos((a0 + a1) * 0.5f), radius / std::max(height, 1e-4f),
-                                              std::sin((a0 + a1) * 0.5f)});
+        const Vec3 mid = Math::Normalize(
+            Vec3{std::cos((a0 + a1) * 0.5f), radius / std::max(height, 1e-4f), std::sin((a0 + a1) * 0.5f)});
         MeshBuilder::AddTriangle(mesh, p0, p1, apex, mid, paint);
         MeshBuilder::AddTriangle(mesh, baseCenter, p1, p0, {0, -1, 0}, paint);
     }
@@ -277,17 +295,26 @@ MeshData MeshBuilder::Build(MeshShapeKind kind) {
     MeshData m;
     const Vec3 lo{-0.5f, -0.5f, -0.5f}, hi{0.5f, 0.5f, 0.5f};
     switch (kind) {
-        case MeshShapeKind::Box: AddBox(m, lo, hi, kBody); break;
-        case MeshShapeKind::Cylinder: AddCylinder(m, 1, {0, 0, 0}, 0.5f, 0.5f, 24, kBody, kBody); break;
-        case MeshShapeKind::Sphere: AddSphere(m, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, 12, 18, kBody); break;
-        case MeshShapeKind::Capsule:
-            AddCylinder(m, 1, {0, 0, 0}, 0.25f, 0.25f, 18, kBody, kBody);
-            AddSphere(m, {0, 0.25f, 0}, {0.25f, 0.25f, 0.25f}, 8, 18, kBody);
-            AddSphere(m, {0, -0.25f, 0}, {0.25f, 0.25f, 0.25f}, 8, 18, kBody);
+        case MeshShapeKind::Box:
+            AddBox(m, lo, hi, kBody);
             break;
-        case MeshShapeKind::Cone: AddCone(m, {0, -0.5f, 0}, 0.5f, 1.0f, 24, kBody); break;
+        case MeshShapeKind::Cylinder:
+            AddCylinder(m, 1, {0, 0, 0}, 0.5f, 0.5f, 24, kBody, kBody);
+            break;
+        case MeshShapeKind::Sphere:
+            AddSphere(m, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, 12, 18, kBody);
+            break;
+        case MeshShapeKind::Capsule:
+            AddCylinder(m, 1, {0, 0, 0}, 0.5f, 0.25f, 18, kBody, kBody);
+            AddSphere(m, {0, 0.25f, 0}, {0.5f, 0.25f, 0.5f}, 8, 18, kBody);
+            AddSphere(m, {0, -0.25f, 0}, {0.5f, 0.25f, 0.5f}, 8, 18, kBody);
+            break;
+        case MeshShapeKind::Cone:
+            AddCone(m, {0, -0.5f, 0}, 0.5f, 1.0f, 24, kBody);
+            break;
         case MeshShapeKind::Plane:
-            AddQuad(m, {-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0}, kBody);
+            AddQuad(m, {-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0},
+                    kBody);
             break;
         case MeshShapeKind::Wedge: {
             const Vec3 b0{-0.5f, -0.5f, -0.5f}, b1{0.5f, -0.5f, -0.5f}, b2{0.5f, -0.5f, 0.5f},
@@ -299,14 +326,30 @@ MeshData MeshBuilder::Build(MeshShapeKind kind) {
             AddTriangle(m, b1, b2, t1, {1, 0, 0}, kBody);
             break;
         }
-        case MeshShapeKind::Bus: BuildBus(m); break;
-        case MeshShapeKind::Car: BuildCar(m); break;
-        case MeshShapeKind::Person: BuildPerson(m); break;
-        case MeshShapeKind::Building: BuildBuilding(m); break;
-        case MeshShapeKind::Road: BuildRoad(m); break;
-        case MeshShapeKind::Wheel: BuildWheel(m); break;
-        case MeshShapeKind::Gate: BuildGate(m); break;
-        case MeshShapeKind::Tree: BuildTree(m); break;
+        case MeshShapeKind::Bus:
+            BuildBus(m);
+            break;
+        case MeshShapeKind::Car:
+            BuildCar(m);
+            break;
+        case MeshShapeKind::Person:
+            BuildPerson(m);
+            break;
+        case MeshShapeKind::Building:
+            BuildBuilding(m);
+            break;
+        case MeshShapeKind::Road:
+            BuildRoad(m);
+            break;
+        case MeshShapeKind::Wheel:
+            BuildWheel(m);
+            break;
+        case MeshShapeKind::Gate:
+            BuildGate(m);
+            break;
+        case MeshShapeKind::Tree:
+            BuildTree(m);
+            break;
     }
     return m;
 }

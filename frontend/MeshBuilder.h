@@ -38,9 +38,9 @@ struct MeshPaint {
 
 class MeshBuilder {
   public:
-    // The mesh of a shape or model in the unit box. A capsule is built for a
-    // height twice its width (the front end draws capsules of other
-    // proportions from a cylinder and two spheres).
+    // The mesh of a shape or model in the unit box. The capsule's ends are
+    // only round at a height twice its width (the front end draws capsules
+    // from a cylinder and two spheres instead).
     static MeshData Build(MeshShapeKind kind);
 
     // Pieces (the min and max corners in the unit box's space).

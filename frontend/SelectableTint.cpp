@@ -6,10 +6,14 @@
 
 Color SelectableTint::TintFor(SelectableVisual visual) {
     switch (visual) {
-        case SelectableVisual::Normal: return {1, 1, 1, 1};
-        case SelectableVisual::Highlighted: return {0.96f, 0.96f, 0.96f, 1};
-        case SelectableVisual::Pressed: return {0.78f, 0.78f, 0.78f, 1};
-        case SelectableVisual::Disabled: return {0.78f, 0.78f, 0.78f, 0.5f};
+        case SelectableVisual::Normal:
+            return {1, 1, 1, 1};
+        case SelectableVisual::Highlighted:
+            return {0.96f, 0.96f, 0.96f, 1};
+        case SelectableVisual::Pressed:
+            return {0.78f, 0.78f, 0.78f, 1};
+        case SelectableVisual::Disabled:
+            return {0.78f, 0.78f, 0.78f, 0.5f};
     }
     return {1, 1, 1, 1};
 }

@@ -5,17 +5,18 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 
 TextCache::~TextCache() {
     for (auto& [key, e] : textures_)
         if (e.texture.id) glDeleteTextures(1, &e.texture.id);
 }
 
-const TextTexture& TextCache::Get(const std::string& fontFile, const std::string& text, const TextStyle& style) {
+const TextTexture& TextCache::Get(const std::string& fontFile, const std::string& text,
+                                  const TextStyle& style) {
     if (text.empty()) return empty_;
     key_.clear();
     fmt::format_to(std::back_inserter(key_), "{}|{}|{}{}|", fontFile, style.pixelSize, style.bold ? 'b' : '-',
@@ -30,7 +31,8 @@ const TextTexture& TextCache::Get(const std::string& fontFile, const std::string
     entry.used = frame_;
     if (TTF_Font* font = fonts_->Get(fontFile, style)) {
         SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
-        SDL_Surface* rgba = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        SDL_Surface* rgba =
+            rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
         if (rgba) {
             glGenTextures(1, &entry.texture.id);
             glBindTexture(GL_TEXTURE_2D, entry.texture.id);
@@ -41,7 +43,8 @@ const TextTexture& TextCache::Get(const std::string& fontFile, const std::string
                 std::memcpy(packed.data() + static_cast<size_t>(y) * rgba->w * 4,
                             static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
                             static_cast<size_t>(rgba->w) * 4);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, packed.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         packed.data());
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -55,13 +58,14 @@ const TextTexture& TextCache::Get(const std::string& fontFile, const std::string
     return textures_.emplace(key_, entry).first->second.texture;
 }
 
-const TextLayoutResult& TextCache::Layout(const void* owner, const std::string& fontFile, const std::string& text,
-                                          bool rich, Color color, int fontSize, float scale, TextAnchor alignment,
-                                          Vec2 box) {
+const TextLayoutResult& TextCache::Layout(const void* owner, const std::string& fontFile,
+                                          const std::string& text, bool rich, Color color, int fontSize,
+                                          float scale, TextAnchor alignment, Vec2 box) {
     LayoutEntry& e = layouts_[owner];
     e.used = frame_;
-    if (e.fontSize == fontSize && e.scale == scale && e.rich == rich && e.color == color && e.alignment == alignment &&
-        std::fabs(e.box.x - box.x) < 0.5f && std::fabs(e.box.y - box.y) < 0.5f && e.text == text && e.font == fontFile)
+    if (e.fontSize == fontSize && e.scale == scale && e.rich == rich && e.color == color &&
+        e.alignment == alignment && std::fabs(e.box.x - box.x) < 0.5f && std::fabs(e.box.y - box.y) < 0.5f &&
+        e.text == text && e.font == fontFile)
         return e.result;
     e.text = text;
     e.font = fontFile;
@@ -77,7 +81,8 @@ const TextLayoutResult& TextCache::Layout(const void* owner, const std::string& 
         // Sizes in the markup are in the label's own units, like its font size.
         richRuns = RichText::Parse(text, color, fontSize);
         for (const RichTextRun& r : richRuns)
-            runs_.push_back(TextRunSpec{r.text, TextStyle{PixelSize(r.fontSize, scale), r.bold, r.italic}, r.color});
+            runs_.push_back(
+                TextRunSpec{r.text, TextStyle{PixelSize(r.fontSize, scale), r.bold, r.italic}, r.color});
     } else {
         runs_.push_back(TextRunSpec{text, TextStyle{PixelSize(fontSize, scale), false, false}, color});
     }

@@ -6,8 +6,8 @@ namespace {
 
 struct Line {
     size_t firstPiece = 0;
-    float width = 0;       // without trailing spaces
-    float fullWidth = 0;   // with them
+    float width = 0;      // without trailing spaces
+    float fullWidth = 0;  // with them
     float height = 0;
     bool wrapped = false;  // begun by wrapping, not by a line break
 };
@@ -16,11 +16,14 @@ int Column(TextAnchor a) {
     switch (a) {
         case TextAnchor::UpperLeft:
         case TextAnchor::MiddleLeft:
-        case TextAnchor::LowerLeft: return 0;
+        case TextAnchor::LowerLeft:
+            return 0;
         case TextAnchor::UpperCenter:
         case TextAnchor::MiddleCenter:
-        case TextAnchor::LowerCenter: return 1;
-        default: return 2;
+        case TextAnchor::LowerCenter:
+            return 1;
+        default:
+            return 2;
     }
 }
 
@@ -28,11 +31,14 @@ int Row(TextAnchor a) {
     switch (a) {
         case TextAnchor::UpperLeft:
         case TextAnchor::UpperCenter:
-        case TextAnchor::UpperRight: return 0;
+        case TextAnchor::UpperRight:
+            return 0;
         case TextAnchor::MiddleLeft:
         case TextAnchor::MiddleCenter:
-        case TextAnchor::MiddleRight: return 1;
-        default: return 2;
+        case TextAnchor::MiddleRight:
+            return 1;
+        default:
+            return 2;
     }
 }
 
@@ -50,7 +56,8 @@ void TextLayout::Layout(const std::vector<TextRunSpec>& runs, float wrapWidth, T
         penX = 0;
     };
     // Appends to the current line's last piece when it has the same run, else starts a piece.
-    auto append = [&](std::string_view text, const TextRunSpec& run, size_t runIndex, float width, bool space) {
+    auto append = [&](std::string_view text, const TextRunSpec& run, size_t runIndex, float width,
+                      bool space) {
         Line& line = lines.back();
         TextPiece* last = out.pieces.size() > line.firstPiece ? &out.pieces.back() : nullptr;
         if (!last || last->run != runIndex) {
@@ -115,7 +122,8 @@ void TextLayout::Layout(const std::vector<TextRunSpec>& runs, float wrapWidth, T
             piece.y = y + (line.height - piece.height);  // share a baseline at the line's bottom
         }
         if (li + 1 == lines.size()) {
-            const float fullEnd = end > line.firstPiece ? out.pieces[end - 1].x + out.pieces[end - 1].width : x0;
+            const float fullEnd =
+                end > line.firstPiece ? out.pieces[end - 1].x + out.pieces[end - 1].width : x0;
             out.caret = {fullEnd, y};
             out.caretHeight = line.height;
         }

@@ -35,7 +35,8 @@ GLuint TextureCache::Get(const std::shared_ptr<Texture>& texture) {
     const bool stale = e.texture.lock() != texture;
     const bool hasPixels = !texture->rgba.empty();
     if (stale || !e.id || e.version != texture->version || e.pixels != hasPixels ||
-        (!hasPixels && !(e.color == texture->color)) || e.width != texture->width || e.height != texture->height) {
+        (!hasPixels && !(e.color == texture->color)) || e.width != texture->width ||
+        e.height != texture->height) {
         e.texture = texture;
         Upload(e, *texture);
     }
@@ -45,12 +46,12 @@ GLuint TextureCache::Get(const std::shared_ptr<Texture>& texture) {
 void TextureCache::Upload(Entry& e, const Texture& t) {
     if (!e.id) glGenTextures(1, &e.id);
     glBindTexture(GL_TEXTURE_2D, e.id);
-    const bool pixels =
-        !t.rgba.empty() && t.width > 0 && t.height > 0 &&
-        t.rgba.size() >= static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4;
+    const bool pixels = !t.rgba.empty() && t.width > 0 && t.height > 0 &&
+                        t.rgba.size() >= static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4;
     if (pixels) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t.rgba.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -70,7 +70,8 @@ void UiRenderer::DrawLabel(UiBatch& batch, TextCache& text, const Text& label, c
     const float unitsWide = rect ? rect->Size().x : 0.0f;
     const float pixelsHigh = glm::length(corners[0] - corners[1]);
     const float unitsHigh = rect ? rect->Size().y : 0.0f;
-    const float scale = unitsWide > 1e-3f ? pixelsWide / unitsWide : (unitsHigh > 1e-3f ? pixelsHigh / unitsHigh : 1.0f);
+    const float scale =
+        unitsWide > 1e-3f ? pixelsWide / unitsWide : (unitsHigh > 1e-3f ? pixelsHigh / unitsHigh : 1.0f);
     const std::string file = label.font ? label.font->file : std::string();
     const auto caretAt = DrawText(batch, text, &label, corners, label.text, file, label.IsRichText(), color,
                                   label.fontSize, scale, label.alignment);
@@ -100,7 +101,8 @@ void UiRenderer::DrawCanvases(Engine& engine, UiBatch& batch, TextCache& text, T
         Color color = g->color;
         if (const Selectable* control = SelectableTint::ControlOf(*g)) {
             const bool over = hovered && hovered == &control->Object();
-            color = SelectableTint::Multiply(color, SelectableTint::TintFor(SelectableTint::VisualOf(*control, over)));
+            color = SelectableTint::Multiply(
+                color, SelectableTint::TintFor(SelectableTint::VisualOf(*control, over)));
         }
         if (const auto* label = dynamic_cast<const Text*>(g)) {
             // A label that is a control's graphic takes the control's look too.

@@ -23,8 +23,8 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::Start(int width, int height, std
     ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
     const std::string fd = std::to_string(fds[1]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp",
-                                     "-noreset", "+extension", "GLX"};
+    std::vector<std::string> args = {"Xvfb",      "-displayfd", fd,         "-screen",    "0",  screen,
+                                     "-nolisten", "tcp",        "-noreset", "+extension", "GLX"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

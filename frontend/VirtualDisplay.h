@@ -5,9 +5,9 @@
 // Mesa's software renderer draws into it.
 #pragma once
 
+#include <sys/types.h>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 
 class VirtualDisplay {
   public:

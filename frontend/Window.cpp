@@ -6,10 +6,63 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds: SDL loads the system's display and sound libraries when
+// it starts and unloads them when it stops; what they keep until exit could
+// then not be named (and not be told apart from the game's own leaks). Held
+// here, they stay loaded.
+void KeepSystemLibrariesLoaded() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    for (const char* lib : {"libX11.so.6",
+                            "libX11-xcb.so.1",
+                            "libxcb.so.1",
+                            "libXext.so.6",
+                            "libXi.so.6",
+                            "libXrandr.so.2",
+                            "libXcursor.so.1",
+                            "libXfixes.so.3",
+                            "libXss.so.1",
+                            "libXinerama.so.1",
+                            "libXxf86vm.so.1",
+                            "libGL.so.1",
+                            "libGLX.so.0",
+                            "libGLX_mesa.so.0",
+                            "libEGL.so.1",
+                            "libEGL_mesa.so.0",
+                            "libGLESv2.so.2",
+                            "libdbus-1.so.3",
+                            "libasound.so.2",
+                            "libpulse.so.0",
+                            "libpulse-simple.so.0",
+                            "libdecor-0.so.0",
+                            "libwayland-client.so.0",
+                            "libxkbcommon.so.0",
+                            "libudev.so.1",
+                            "libdrm.so.2"})
+        (void)dlopen(lib, RTLD_NOW | RTLD_GLOBAL);
+    // Mesa's drivers are one library under many names; one name holds it.
+    for (const char* dri :
+         {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
+          "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
+        if (dlopen(dri, RTLD_NOW | RTLD_LOCAL)) break;
+}
+#else
+void KeepSystemLibrariesLoaded() {}
+#endif
+
+}  // namespace
+
 std::unique_ptr<Window> Window::Open(const FrontendOptions& options, std::string& error) {
+    KeepSystemLibrariesLoaded();
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // touches come as touches, not also as a mouse
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
@@ -23,7 +76,8 @@ std::unique_ptr<Window> Window::Open(const FrontendOptions& options, std::string
     w->es_ = options.gles || (env && std::strcmp(env, "1") == 0);
 
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, w->es_ ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        w->es_ ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, w->es_ ? 0 : 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -61,6 +115,15 @@ Window::~Window() {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) != 0) return;
+    // The last part of SDL to go also lets go of its system connections. SDL
+    // closes its D-Bus connection but leaves D-Bus's own globals; they go too.
+    void* dbus = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_NOLOAD);
+    SDL_Quit();
+    if (dbus) {
+        if (auto shutdown = reinterpret_cast<void (*)()>(dlsym(dbus, "dbus_shutdown"))) shutdown();
+        dlclose(dbus);
+    }
 }
 
 WindowMetrics Window::Metrics() const {

@@ -29,9 +29,8 @@ bool WorldCollector::Contains(std::string_view text, std::string_view word) {
     if (word.empty() || word.size() > text.size()) return word.empty();
     for (size_t i = 0; i + word.size() <= text.size(); ++i) {
         size_t k = 0;
-        while (k < word.size() &&
-               std::tolower(static_cast<unsigned char>(text[i + k])) ==
-                   std::tolower(static_cast<unsigned char>(word[k])))
+        while (k < word.size() && std::tolower(static_cast<unsigned char>(text[i + k])) ==
+                                      std::tolower(static_cast<unsigned char>(word[k])))
             ++k;
         if (k == word.size()) return true;
     }
@@ -52,8 +51,11 @@ WorldCollector::ColliderLook WorldCollector::LookOf(const SceneObject& object, V
     const std::string& name = object.Name();
     if (object.CompareTag("Player")) return {MeshShapeKind::Bus, {0.98f, 0.76f, 0.12f, 1}};
     if (object.CompareTag("Traffic")) {
-        static constexpr Color kCars[] = {{0.75f, 0.12f, 0.10f}, {0.15f, 0.30f, 0.70f}, {0.85f, 0.85f, 0.85f},
-                                          {0.20f, 0.20f, 0.22f}, {0.20f, 0.55f, 0.30f}};
+        static constexpr Color kCars[] = {{0.75f, 0.12f, 0.10f},
+                                          {0.15f, 0.30f, 0.70f},
+                                          {0.85f, 0.85f, 0.85f},
+                                          {0.20f, 0.20f, 0.22f},
+                                          {0.20f, 0.55f, 0.30f}};
         const Color base = PaletteColor(name);
         const int pick = static_cast<int>((base.r + base.g * 3 + base.b * 7) * 97.0f) % 5;
         return {MeshShapeKind::Car, kCars[pick]};
@@ -151,7 +153,7 @@ bool WorldCollector::Visit(SceneObject& object, bool parentHasShape, std::vector
             const float yaw = std::atan2(fwd.x, fwd.z);
             Mat4 m = glm::translate(Mat4(1.0f), pos);
             m = glm::rotate(m, yaw, Vec3{0, 1, 0});
-            item.model = glm::scale(m, Vec3{2.4f * r, h, 1.2f * r});
+            item.model = glm::scale(m, Vec3{1.8f * r, h, 0.9f * r});
             item.color = PaletteColor(object.Name());
             out.push_back(std::move(item));
         }

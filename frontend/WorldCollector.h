@@ -53,7 +53,8 @@ class WorldCollector {
   public:
     // Fills `out` (cleared first) with this frame's items; `dt` is the
     // frame's scaled time (it spins the wheels).
-    void Collect(const Scene& scene, float dt, const WorldCollectOptions& options, std::vector<RenderItem>& out);
+    void Collect(const Scene& scene, float dt, const WorldCollectOptions& options,
+                 std::vector<RenderItem>& out);
 
     // The look given to a solid box collider without a MeshShape.
     struct ColliderLook {

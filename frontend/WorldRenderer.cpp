@@ -101,7 +101,9 @@ void main() {
 }
 )";
 
-Vec3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+Vec3 Rgb(const Color& c) {
+    return {c.r, c.g, c.b};
+}
 
 }  // namespace
 
@@ -205,7 +207,8 @@ void WorldRenderer::Draw(const std::vector<RenderItem>& items, const WorldView& 
         if (items[a].mesh != items[b].mesh) return items[a].mesh < items[b].mesh;
         return items[a].texture.get() < items[b].texture.get();
     });
-    std::sort(transparent_.begin(), transparent_.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(transparent_.begin(), transparent_.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
 
     instances_.resize(items.size());
     batches_.clear();
@@ -225,11 +228,12 @@ void WorldRenderer::Draw(const std::vector<RenderItem>& items, const WorldView& 
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     if (n > instanceCapacity_) {
         instanceCapacity_ = std::max<size_t>(n, instanceCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(MeshInstance)), nullptr,
-                     GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(MeshInstance)),
+                     nullptr, GL_DYNAMIC_DRAW);
     }
     if (n > 0)
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(MeshInstance)), instances_.data());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(n * sizeof(MeshInstance)),
+                        instances_.data());
 
     world_.Use();
     const Mat4 viewProj = view.projection * view.view;

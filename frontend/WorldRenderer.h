@@ -23,7 +23,7 @@ struct WorldView {
     Vec3 eye{0, 0, 0};
     // The part of the framebuffer drawn into, in pixels.
     int x = 0, y = 0, width = 1, height = 1;
-    bool sky = true;              // draw the sky; otherwise clear to `background`
+    bool sky = true;  // draw the sky; otherwise clear to `background`
     Color background = Color::Black();
 };
 

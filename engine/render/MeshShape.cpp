@@ -22,21 +22,36 @@ Color MeshShape::EffectiveColor() const {
 
 std::string_view MeshShape::KindName(MeshShapeKind kind) {
     switch (kind) {
-        case MeshShapeKind::Box: return "Box";
-        case MeshShapeKind::Cylinder: return "Cylinder";
-        case MeshShapeKind::Sphere: return "Sphere";
-        case MeshShapeKind::Capsule: return "Capsule";
-        case MeshShapeKind::Cone: return "Cone";
-        case MeshShapeKind::Plane: return "Plane";
-        case MeshShapeKind::Wedge: return "Wedge";
-        case MeshShapeKind::Bus: return "Bus";
-        case MeshShapeKind::Car: return "Car";
-        case MeshShapeKind::Person: return "Person";
-        case MeshShapeKind::Building: return "Building";
-        case MeshShapeKind::Road: return "Road";
-        case MeshShapeKind::Wheel: return "Wheel";
-        case MeshShapeKind::Gate: return "Gate";
-        case MeshShapeKind::Tree: return "Tree";
+        case MeshShapeKind::Box:
+            return "Box";
+        case MeshShapeKind::Cylinder:
+            return "Cylinder";
+        case MeshShapeKind::Sphere:
+            return "Sphere";
+        case MeshShapeKind::Capsule:
+            return "Capsule";
+        case MeshShapeKind::Cone:
+            return "Cone";
+        case MeshShapeKind::Plane:
+            return "Plane";
+        case MeshShapeKind::Wedge:
+            return "Wedge";
+        case MeshShapeKind::Bus:
+            return "Bus";
+        case MeshShapeKind::Car:
+            return "Car";
+        case MeshShapeKind::Person:
+            return "Person";
+        case MeshShapeKind::Building:
+            return "Building";
+        case MeshShapeKind::Road:
+            return "Road";
+        case MeshShapeKind::Wheel:
+            return "Wheel";
+        case MeshShapeKind::Gate:
+            return "Gate";
+        case MeshShapeKind::Tree:
+            return "Tree";
     }
     return "";
 }

@@ -1,0 +1,73 @@
+// The generated meshes: every shape fills its unit box, and the closed
+// primitives turn every face outwards (so back-face culling keeps them).
+#include "frontend/MeshBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Vec3 At(const MeshVertex& v) {
+    return {v.x, v.y, v.z};
+}
+
+TEST(MeshBuilder, EveryShapeFillsItsUnitBox) {
+    for (int k = 0; k <= static_cast<int>(MeshShapeKind::Tree); ++k) {
+        const auto kind = static_cast<MeshShapeKind>(k);
+        SCOPED_TRACE(std::string(MeshShape::KindName(kind)));
+        const MeshData mesh = MeshBuilder::Build(kind);
+        ASSERT_GT(mesh.TriangleCount(), 0u);
+        EXPECT_EQ(mesh.vertices.size() % 3, 0u);
+        // Details (bumpers, window panes, spokes) may stand a little proud of the box.
+        const Vec3 lo = mesh.Min(), hi = mesh.Max();
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_GE(lo[a], -0.56f);
+            EXPECT_LE(hi[a], 0.56f);
+        }
+        // Each shape spans its box (the plane is flat, along y).
+        EXPECT_NEAR(hi.x - lo.x, 1.0f, 0.12f);
+        EXPECT_NEAR(hi.z - lo.z, kind == MeshShapeKind::Gate ? 0.16f : 1.0f, 0.12f);
+        if (kind != MeshShapeKind::Plane) {
+            EXPECT_NEAR(hi.y - lo.y, 1.0f, 0.12f);
+        }
+    }
+}
+
+TEST(MeshBuilder, ClosedPrimitivesFaceOutwards) {
+    for (MeshShapeKind kind : {MeshShapeKind::Box, MeshShapeKind::Cylinder, MeshShapeKind::Sphere,
+                               MeshShapeKind::Cone, MeshShapeKind::Wedge}) {
+        SCOPED_TRACE(std::string(MeshShape::KindName(kind)));
+        const MeshData mesh = MeshBuilder::Build(kind);
+        // A point inside (the shapes are convex): the mean of the corners.
+        Vec3 centre{0, 0, 0};
+        for (const MeshVertex& v : mesh.vertices) centre += At(v) / static_cast<float>(mesh.vertices.size());
+        int inward = 0;
+        for (size_t i = 0; i < mesh.vertices.size(); i += 3) {
+            const Vec3 a = At(mesh.vertices[i]), b = At(mesh.vertices[i + 1]), c = At(mesh.vertices[i + 2]);
+            const Vec3 n = glm::cross(b - a, c - a);
+            if (glm::dot(n, (a + b + c) / 3.0f - centre) <= 0.0f) ++inward;
+        }
+        EXPECT_EQ(inward, 0);
+    }
+}
+
+TEST(MeshBuilder, ModelsKeepTheirDetailsOutOfTheObjectsColour) {
+    // The bus's windows stay glass whatever colour the bus is painted.
+    const MeshData bus = MeshBuilder::Build(MeshShapeKind::Bus);
+    int tinted = 0, fixed = 0;
+    for (const MeshVertex& v : bus.vertices) (v.tint > 0.5f ? tinted : fixed)++;
+    EXPECT_GT(tinted, 0);
+    EXPECT_GT(fixed, 0);
+}
+
+TEST(MeshBuilder, QuadsTurnToTheOutwardSideTheyAreGiven) {
+    MeshData m;
+    MeshBuilder::AddQuad(m, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, -1}, MeshPaint{});
+    ASSERT_EQ(m.vertices.size(), 6u);
+    for (size_t i = 0; i < 6; i += 3) {
+        const Vec3 n =
+            glm::cross(At(m.vertices[i + 1]) - At(m.vertices[i]), At(m.vertices[i + 2]) - At(m.vertices[i]));
+        EXPECT_LT(n.z, 0.0f);
+    }
+}
+
+}  // namespace
