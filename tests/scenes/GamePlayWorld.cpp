@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -72,6 +73,8 @@ bool GamePlayWorld::ChooseRouteAndBoard(int path) {
         error = "the route list did not open at the departure stop";
         return false;
     }
+    // A player takes a moment to read the list; by then every component of the shown bus has started.
+    w.Ticks(10);
     SceneObject* ui = Find("GameUI");
     auto* list = ui ? ui->GetComponent<LevelSelection>() : nullptr;
     if (!list) {
@@ -142,6 +145,9 @@ bool GamePlayWorld::DriveRoute(double seconds) {
         const float throttle = std::clamp((target - speed) * 0.5f, 0.0f, 1.0f);
         const float brake = last && d < 4.0f ? 1.0f : std::clamp((speed - target) * 0.4f, 0.0f, 1.0f);
         vc->SetExternalInput(throttle, brake, steer, false);
+        if (std::getenv("CITYBUS_FOLLOWER_TRACE") && ++frames_ % 30 == 0)
+            std::fprintf(stderr, "t=%.1f scale=%g pos=(%.1f, %.1f) next=%zu d=%.1f v=%.1f steer=%.2f\n",
+                         w.time().GameTime(), w.time().TimeScale(), p.x, p.z, next, d, speed, steer);
         w.Tick();
     }
     vc->ClearExternalInput();

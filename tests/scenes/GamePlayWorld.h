@@ -53,6 +53,7 @@ class GamePlayWorld {
   private:
     int city_;
     int bus_;
+    long frames_ = 0;
 };
 
 // The game's classes, each group once (the app's list and what it lacks yet).
