@@ -32,8 +32,9 @@ format:
 clean:
 	rm -rf build
 
-# The long runs (every route of the GamePlay scene driven end to end).
+# The long runs: routes of the GamePlay scene driven end to end (minutes under the sanitizers).
 test-long: setup
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j$(JOBS)
 	cd build/asan && ctest -L long -j$(JOBS) --output-on-failure
+	cd build/asan && ctest -R GamePlayRouteSample -j$(JOBS) --output-on-failure
