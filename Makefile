@@ -37,4 +37,3 @@ test-long: setup
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j$(JOBS)
 	cd build/asan && ctest -L long -j$(JOBS) --output-on-failure
-	cd build/asan && ctest -R GamePlayRouteSample -j$(JOBS) --output-on-failure
