@@ -412,7 +412,17 @@ void Frontend::RenderFrame(float dt) {
                       (width == m.drawableWidth && height == m.drawableHeight) ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (inspector_) inspector_->Draw(stats_, items_.size());
+    if (captureWindow_) {
+        captureWindow_ = false;
+        windowWidth_ = m.drawableWidth;
+        windowHeight_ = m.drawableHeight;
+        windowPixels_.resize(static_cast<size_t>(windowWidth_) * windowHeight_ * 4);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, windowWidth_, windowHeight_, GL_RGBA, GL_UNSIGNED_BYTE, windowPixels_.data());
+    }
     window_->Swap();
+    if (options_.finishEachFrame) glFinish();
     ++framesDrawn_;
     lastRenderMs_ = Seconds(std::chrono::steady_clock::now() - start) * 1000.0;
 }
@@ -427,6 +437,14 @@ bool Frontend::ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return glGetError() == GL_NO_ERROR;
+}
+
+bool Frontend::ReadWindow(std::vector<uint8_t>& rgba, int& width, int& height) const {
+    if (windowPixels_.empty()) return false;
+    rgba = windowPixels_;
+    width = windowWidth_;
+    height = windowHeight_;
+    return true;
 }
 
 bool Frontend::SaveFrame(const std::string& file, std::string& error) {

@@ -71,6 +71,10 @@ class Frontend {
     bool Screenshot(const std::string& file, std::string& error);
     // The last drawn frame, bottom row first.
     bool ReadFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    // What the window showed (the frame with the inspector over it), bottom
+    // row first: the next drawn frame is kept once this was asked for.
+    void CaptureWindowNextFrame() { captureWindow_ = true; }
+    bool ReadWindow(std::vector<uint8_t>& rgba, int& width, int& height) const;
     // Writes the last drawn frame as a PNG.
     bool SaveFrame(const std::string& file, std::string& error);
 
@@ -126,4 +130,7 @@ class Frontend {
     double lastRenderMs_ = 0.0;
     double realTime_ = 0.0;
     std::vector<uint8_t> pixels_;
+    bool captureWindow_ = false;
+    std::vector<uint8_t> windowPixels_;
+    int windowWidth_ = 0, windowHeight_ = 0;
 };

@@ -24,6 +24,9 @@ struct FrontendOptions {
     std::string screenshotFile;
     // Where F12 writes its pictures (empty: the current folder).
     std::string screenshotFolder;
+    // Wait for the GPU at the end of each frame, so that the render time holds
+    // all the drawing (benchmarks).
+    bool finishEachFrame = false;
     // Stop after this many frames (0: until the player quits).
     long long maxFrames = 0;
 };

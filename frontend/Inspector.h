@@ -35,6 +35,8 @@ class Inspector {
     bool Visible() const { return visible_; }
     void SetVisible(bool visible) { visible_ = visible; }
     void Toggle() { visible_ = !visible_; }
+    void Select(SceneObject* object) { selected_ = object; }
+    SceneObject* Selected() const { return selected_.Get(); }
     // Draw the trigger volumes in the world (the inspector's switch).
     bool ShowTriggers() const { return showTriggers_; }
 

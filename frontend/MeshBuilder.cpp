@@ -46,11 +46,11 @@ void BuildBus(MeshData& m) {
     // Side windows, in panes, on both sides.
     const int panes = 6;
     for (int side = -1; side <= 1; side += 2) {
-        const float x0 = side * 0.5f, x1 = side * 0.508f;
+        const float x1 = side * 0.504f;
         for (int i = 0; i < panes; ++i) {
             const float z0 = -0.45f + i * (0.80f / panes) + 0.008f;
             const float z1 = -0.45f + (i + 1) * (0.80f / panes) - 0.008f;
-            MeshBuilder::AddBox(m, {std::min(x0, x1), 0.08f, z0}, {std::max(x0, x1), 0.41f, z1}, kGlass);
+            MeshBuilder::AddPanel(m, 0, x1, side, 0.08f, 0.41f, z0, z1, kGlass);
         }
     }
     // Windscreen with its destination sign, rear window.
@@ -117,16 +117,16 @@ void BuildBuilding(MeshData& m) {
                 const MeshPaint& p = ((r * 7 + c * 3 + face) % 5 == 0) ? lit : kGlass;
                 switch (face) {
                     case 0:
-                        MeshBuilder::AddBox(m, {a0, y0, 0.5f}, {a1, y1, 0.506f}, p);
+                        MeshBuilder::AddPanel(m, 2, 0.503f, 1, a0, a1, y0, y1, p);
                         break;
                     case 1:
-                        MeshBuilder::AddBox(m, {a0, y0, -0.506f}, {a1, y1, -0.5f}, p);
+                        MeshBuilder::AddPanel(m, 2, -0.503f, -1, a0, a1, y0, y1, p);
                         break;
                     case 2:
-                        MeshBuilder::AddBox(m, {0.5f, y0, a0}, {0.506f, y1, a1}, p);
+                        MeshBuilder::AddPanel(m, 0, 0.503f, 1, y0, y1, a0, a1, p);
                         break;
                     default:
-                        MeshBuilder::AddBox(m, {-0.506f, y0, a0}, {-0.5f, y1, a1}, p);
+                        MeshBuilder::AddPanel(m, 0, -0.503f, -1, y0, y1, a0, a1, p);
                         break;
                 }
             }
@@ -136,7 +136,7 @@ void BuildBuilding(MeshData& m) {
     MeshBuilder::AddBox(m, {-0.5f, 0.5f, 0.46f}, {0.5f, 0.53f, 0.5f}, rim);
     MeshBuilder::AddBox(m, {-0.5f, 0.5f, -0.46f}, {-0.46f, 0.53f, 0.46f}, rim);
     MeshBuilder::AddBox(m, {0.46f, 0.5f, -0.46f}, {0.5f, 0.53f, 0.46f}, rim);
-    MeshBuilder::AddBox(m, {-0.08f, -0.5f, 0.5f}, {0.08f, -0.40f, 0.508f}, {{0.30f, 0.20f, 0.12f}, 0});
+    MeshBuilder::AddPanel(m, 2, 0.504f, 1, -0.08f, 0.08f, -0.5f, -0.40f, {{0.30f, 0.20f, 0.12f}, 0});
 }
 
 void BuildRoad(MeshData& m) {
@@ -144,10 +144,10 @@ void BuildRoad(MeshData& m) {
     const int dashes = 8;
     for (int i = 0; i < dashes; ++i) {
         const float z0 = -0.5f + (i + 0.2f) / dashes, z1 = -0.5f + (i + 0.7f) / dashes;
-        MeshBuilder::AddBox(m, {-0.012f, 0.5f, z0}, {0.012f, 0.52f, z1}, kWhite);
+        MeshBuilder::AddPanel(m, 1, 0.52f, 1, -0.012f, 0.012f, z0, z1, kWhite);
     }
-    MeshBuilder::AddBox(m, {-0.47f, 0.5f, -0.5f}, {-0.45f, 0.52f, 0.5f}, kWhite);
-    MeshBuilder::AddBox(m, {0.45f, 0.5f, -0.5f}, {0.47f, 0.52f, 0.5f}, kWhite);
+    MeshBuilder::AddPanel(m, 1, 0.52f, 1, -0.47f, -0.45f, -0.5f, 0.5f, kWhite);
+    MeshBuilder::AddPanel(m, 1, 0.52f, 1, 0.45f, 0.47f, -0.5f, 0.5f, kWhite);
 }
 
 void BuildWheel(MeshData& m) {
@@ -216,6 +216,23 @@ void MeshBuilder::AddTriangle(MeshData& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 outwa
 void MeshBuilder::AddQuad(MeshData& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward, MeshPaint paint) {
     AddTriangle(mesh, a, b, c, outward, paint, {0, 0}, {1, 0}, {1, 1});
     AddTriangle(mesh, a, c, d, outward, paint, {0, 0}, {1, 1}, {0, 1});
+}
+
+void MeshBuilder::AddPanel(MeshData& mesh, int axis, float at, float outward, float u0, float u1, float v0,
+                           float v1, MeshPaint paint) {
+    auto point = [&](float u, float v) {
+        switch (axis) {
+            case 0:
+                return Vec3{at, u, v};
+            case 1:
+                return Vec3{u, at, v};
+            default:
+                return Vec3{u, v, at};
+        }
+    };
+    Vec3 out{0, 0, 0};
+    out[axis] = outward < 0 ? -1.0f : 1.0f;
+    AddQuad(mesh, point(u0, v0), point(u1, v0), point(u1, v1), point(u0, v1), out, paint);
 }
 
 void MeshBuilder::AddBox(MeshData& mesh, Vec3 lo, Vec3 hi, MeshPaint paint) {

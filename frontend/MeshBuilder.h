@@ -56,4 +56,9 @@ class MeshBuilder {
     static void AddTriangle(MeshData& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 outward, MeshPaint paint,
                             Vec2 ua = {0, 0}, Vec2 ub = {1, 0}, Vec2 uc = {1, 1});
     static void AddQuad(MeshData& mesh, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward, MeshPaint paint);
+    // A flat rectangle on a face of the unit box (a window, a lane mark): on
+    // the plane `axis` = `at`, facing `outward` along that axis, from (u0, v0)
+    // to (u1, v1) in the other two axes (in x, y, z order).
+    static void AddPanel(MeshData& mesh, int axis, float at, float outward, float u0, float u1, float v0,
+                         float v1, MeshPaint paint);
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
+#include "engine/packages/vehicle/VehicleInputButton.h"
 #include "engine/ui/GuiSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"

@@ -4,8 +4,9 @@
 //      texture shows what that camera sees), text labels and rich-text
 //      labels (TrueType, laid out in their rectangles, sized by the canvas
 //      scale so that they read the same at every screen size), controls in
-//      their pressed, highlighted and switched-off looks, and the caret of
-//      the input field being typed in;
+//      their pressed, highlighted and switched-off looks (an on-screen
+//      driving button that is held looks pressed), and the caret of the
+//      input field being typed in;
 //   2. the GUI pass's draws (the fade layer), over the whole UI.
 // Everything is in screen pixels, origin bottom-left.
 #pragma once

@@ -6,6 +6,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -182,6 +183,23 @@ void WorldRenderer::DrawSky(const WorldView& view, const RenderSettings& setting
     ++drawCalls_;
 }
 
+bool WorldRenderer::InView(const Mat4& viewProjection, const Mat4& model) {
+    // The sphere round the item's unit box (a little larger for the details
+    // that stand proud of it) against the view's six planes.
+    const Vec3 centre = Vec3(model[3]);
+    const float radius = 0.55f * std::sqrt(glm::dot(Vec3(model[0]), Vec3(model[0])) +
+                                           glm::dot(Vec3(model[1]), Vec3(model[1])) +
+                                           glm::dot(Vec3(model[2]), Vec3(model[2])));
+    const glm::mat4 m = glm::transpose(viewProjection);
+    const Vec4 planes[6] = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (const Vec4& p : planes) {
+        const float length = glm::length(Vec3(p));
+        if (length <= 0.0f) continue;
+        if ((glm::dot(Vec3(p), centre) + p.w) / length < -radius) return false;
+    }
+    return true;
+}
+
 void WorldRenderer::Draw(const std::vector<RenderItem>& items, const WorldView& view,
                          const RenderSettings& settings, TextureCache& textures) {
     drawCalls_ = 0;
@@ -195,7 +213,9 @@ void WorldRenderer::Draw(const std::vector<RenderItem>& items, const WorldView& 
     // Opaque items grouped by mesh and texture; see-through ones after, farthest first.
     order_.clear();
     transparent_.clear();
+    const Mat4 viewProjection = view.projection * view.view;
     for (uint32_t i = 0; i < items.size(); ++i) {
+        if (!InView(viewProjection, items[i].model)) continue;
         if (items[i].Transparent()) {
             const Vec3 at = Vec3(items[i].model[3]);
             transparent_.emplace_back(glm::dot(at - view.eye, at - view.eye), i);
@@ -223,6 +243,7 @@ void WorldRenderer::Draw(const std::vector<RenderItem>& items, const WorldView& 
         ++n;
     }
     const size_t opaqueEnd = n;
+    drawnItems_ = order_.size() + transparent_.size();
     for (const auto& [distance, i] : transparent_) Fill(instances_[n++], items[i]);
 
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -236,8 +257,7 @@ void WorldRenderer::Draw(const std::vector<RenderItem>& items, const WorldView& 
                         instances_.data());
 
     world_.Use();
-    const Mat4 viewProj = view.projection * view.view;
-    glUniformMatrix4fv(world_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(world_.Uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     const Vec3 sunDir = Math::Normalize(settings.SunDirection());
     const Vec3 sun = Rgb(settings.sunColor) * settings.sunIntensity;
     const Vec3 ambient = Rgb(settings.ambientColor) * settings.ambientIntensity;

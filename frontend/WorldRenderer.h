@@ -40,6 +40,11 @@ class WorldRenderer {
     static void SkyColors(const RenderSettings& settings, Vec3& zenith, Vec3& horizon);
 
     size_t LastDrawCalls() const { return drawCalls_; }
+    // Items of the last Draw that were inside the view (the others were left out).
+    size_t LastDrawnItems() const { return drawnItems_; }
+
+    // True when an item's box can be in the view of `viewProjection`.
+    static bool InView(const Mat4& viewProjection, const Mat4& model);
 
   private:
     void DrawSky(const WorldView& view, const RenderSettings& settings);
@@ -60,4 +65,5 @@ class WorldRenderer {
     std::vector<Batch> batches_;
     std::vector<std::pair<float, uint32_t>> transparent_;
     size_t drawCalls_ = 0;
+    size_t drawnItems_ = 0;
 };

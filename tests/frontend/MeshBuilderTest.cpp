@@ -71,3 +71,31 @@ TEST(MeshBuilder, QuadsTurnToTheOutwardSideTheyAreGiven) {
 }
 
 }  // namespace
+
+#include "frontend/WorldRenderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace {
+
+TEST(WorldRenderer, LeavesOutWhatCannotBeInTheView) {
+    // Looking down -Z from the origin, 60 degrees high, 16:9.
+    const Mat4 vp = glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.3f, 500.0f);
+    auto box = [](Vec3 at, float size) { return glm::scale(glm::translate(Mat4(1.0f), at), Vec3(size)); };
+    struct Case {
+        const char* what;
+        Vec3 at;
+        float size;
+        bool visible;
+    } cases[] = {
+        {"straight ahead", {0, 0, -20}, 1, true},
+        {"behind", {0, 0, 20}, 1, false},
+        {"far to the side", {200, 0, -20}, 1, false},
+        {"a big box just off the side reaches in", {40, 0, -20}, 40, true},
+        {"beyond the far plane", {0, 0, -600}, 1, false},
+        {"around the eye", {0, 0, 0}, 2, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WorldRenderer::InView(vp, box(c.at, c.size)), c.visible) << c.what;
+}
+
+}  // namespace

@@ -287,6 +287,27 @@ TEST_F(WindowTest, F12WritesAPictureAndF1ShowsTheInspector) {
     EXPECT_EQ(pngs, 1);
     ASSERT_NE(frontend_->GetInspector(), nullptr);
     EXPECT_TRUE(frontend_->GetInspector()->Visible());
+    // The window shows the inspector over the game; the game's own picture (and its screenshots) do not.
+    std::vector<uint8_t> shown;
+    int w = 0, h = 0, fw = 0, fh = 0;
+    frontend_->CaptureWindowNextFrame();
+    Frames(1);
+    ASSERT_TRUE(frontend_->ReadWindow(shown, w, h));
+    ASSERT_TRUE(frontend_->ReadFrame(pixels_, fw, fh));
+    ASSERT_EQ(w * h, fw * fh);
+    int differing = 0;
+    for (int y = h - 500; y < h - 40; y += 3)
+        for (int x = 20; x < 440; x += 3) {
+            const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+            differing += std::abs(shown[i] - pixels_[i]) + std::abs(shown[i + 1] - pixels_[i + 1]) > 40;
+        }
+    EXPECT_GT(differing, 2000) << "the inspector's window is not in the window";
+    // Every field of every component of the selected objects shows (and reads through the registry).
+    for (const char* path :
+         {"/Bus", "/Canvas", "/Canvas/HideButton", "/Canvas/InfoPanel/Label", "/Map Camera"}) {
+        frontend_->GetInspector()->Select(&Find(path));
+        Frames(1);
+    }
     Key(SDL_SCANCODE_F1);
     Frames(1);
     EXPECT_FALSE(frontend_->GetInspector()->Visible());
