@@ -42,6 +42,17 @@ double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+// The enabled cameras that draw into textures (or onto the screen), lowest
+// depth first and in enabling order among equals, as CameraSystem orders
+// them - sorted in place, without the temporary buffer of a stable sort.
+void OrderedCameras(const std::vector<Camera*>& all, bool intoTextures, std::vector<Camera*>& out) {
+    out.clear();
+    for (Camera* c : all)
+        if (static_cast<bool>(c->targetTexture) == intoTextures) out.push_back(c);
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t k = i; k > 0 && out[k - 1]->depth > out[k]->depth; --k) std::swap(out[k - 1], out[k]);
+}
+
 // A view in the engine's camera convention (see Camera::ViewMatrix).
 Mat4 ViewFrom(Vec3 eye, Quat rotation) {
     return glm::scale(Mat4(1.0f), Vec3{1, 1, -1}) * glm::mat4_cast(glm::inverse(rotation)) *
@@ -344,7 +355,7 @@ void Frontend::RenderFrame(float dt) {
     CameraSystem& cameras = engine_->GetSystem<CameraSystem>();
 
     // Cameras that draw into textures first (the minimap's picture), so the UI can show them.
-    cameras.TextureCameras(cameras_);
+    OrderedCameras(cameras.Cameras(), true, cameras_);
     for (Camera* camera : cameras_) {
         const RenderTarget* target = targets_.Get(camera->targetTexture);
         if (!target) continue;
@@ -358,7 +369,7 @@ void Frontend::RenderFrame(float dt) {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    cameras.ScreenCameras(cameras_);
+    OrderedCameras(cameras.Cameras(), false, cameras_);
     for (Camera* camera : cameras_)
         world_->Draw(items_, ViewOf(*camera, width, height), settings, *textures_);
     if (cameras_.empty() && scene && !items_.empty()) {

@@ -72,13 +72,16 @@ void Inspector::Draw(const FrameStats& stats, size_t drawnItems) {
     if (!context_) return;
     ImGui::SetCurrentContext(context_);
     // The log is followed even while hidden, so that opening shows the latest lines.
-    for (const LogLine& line : Log::Since(nextLog_)) {
-        log_.push_back(std::string(line.level == LogLevel::Error     ? "E "
-                                   : line.level == LogLevel::Warning ? "W "
-                                                                     : "  ") +
-                       line.text);
-        nextLog_ = line.index + 1;
-        if (log_.size() > kLogLines) log_.pop_front();
+    if (const int64_t next = Log::NextIndex(); next != nextLog_) {
+        for (const LogLine& line : Log::Since(nextLog_)) {
+            const char* mark = line.level == LogLevel::Error     ? "E "
+                               : line.level == LogLevel::Warning ? "W "
+                                                                 : "  ";
+            log_.push_back(mark + line.text);
+            nextLog_ = line.index + 1;
+            if (log_.size() > kLogLines) log_.pop_front();
+        }
+        nextLog_ = std::max(nextLog_, next);
     }
     if (!visible_) return;
     ImGui_ImplSDL2_NewFrame();

@@ -2,8 +2,8 @@
 // software renderer: what the player sees (the 3D world, the UI, the
 // minimap's picture, an ad), what a click through the window's own event
 // path does, the background pause, the screenshot key and the automation's
-// pictures, and the game binary's --screenshot-at. Every test skips when
-// Xvfb cannot be started.
+// pictures, the game binary's --screenshot-at, and steady frames that
+// allocate nothing. Every test skips when Xvfb cannot be started.
 #include "frontend/AudioOutput.h"
 #include "frontend/Frontend.h"
 #include "frontend/Inspector.h"
@@ -29,9 +29,12 @@
 #include <stb_image.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+
+extern std::atomic<long> g_news;  // AllocationCounter.cpp
 
 namespace {
 
@@ -253,6 +256,14 @@ TEST_F(WindowTest, AClickThroughTheWindowDoesWhatTheProtocolsClickDoes) {
     ASSERT_NE(ui.QueueClick(Find("/Canvas/HideButton"), &error), nullptr) << error;
     Frames(2);
     EXPECT_FALSE(panel2.ActiveSelf());
+}
+
+TEST_F(WindowTest, SteadyFramesAllocateNothing) {
+    Open();
+    Frames(60);  // caches, text and GL buffers settle
+    const long before = g_news.load();
+    Frames(120);
+    EXPECT_EQ(g_news.load() - before, 0) << "operator new calls in 120 steady frames";
 }
 
 TEST_F(WindowTest, InTheBackgroundTimeStopsAndTheSoundIsHeldAndSilent) {
