@@ -11,17 +11,17 @@
 #include <cstring>
 
 bool ClipLibrary::LoadWav(const std::string& file, AudioClip& clip, std::string& error) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(file.c_str(), &spec, &data, &bytes)) {
+    if (!SDL_LoadWAV(file.c_str(), &format, &data, &bytes)) {
         error = std::string("the sound file '") + file + "' cannot be read: " + SDL_GetError();
         return false;
     }
-    const int channels = spec.channels >= 2 ? 2 : 1;
+    const int channels = format.channels >= 2 ? 2 : 1;
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, channels, spec.freq) <
-        0) {
+    if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_F32SYS, channels,
+                          format.freq) < 0) {
         SDL_FreeWAV(data);
         error = std::string("the sound file '") + file + "' has a format that cannot be converted";
         return false;
@@ -38,7 +38,7 @@ bool ClipLibrary::LoadWav(const std::string& file, AudioClip& clip, std::string&
     const size_t floats = static_cast<size_t>(cvt.needed ? cvt.len_cvt : cvt.len) / sizeof(float);
     std::vector<float> samples(floats);
     std::memcpy(samples.data(), buffer.data(), floats * sizeof(float));
-    clip.SetSamples(std::move(samples), channels, spec.freq);
+    clip.SetSamples(std::move(samples), channels, format.freq);
     return true;
 }
 

@@ -82,9 +82,9 @@ const TextLayoutResult& TextCache::Layout(const void* owner, const std::string& 
         richRuns = RichText::Parse(text, color, fontSize);
         for (const RichTextRun& r : richRuns)
             runs_.push_back(
-                TextRunSpec{r.text, TextStyle{PixelSize(r.fontSize, scale), r.bold, r.italic}, r.color});
+                TextRun{r.text, TextStyle{PixelSize(r.fontSize, scale), r.bold, r.italic}, r.color});
     } else {
-        runs_.push_back(TextRunSpec{text, TextStyle{PixelSize(fontSize, scale), false, false}, color});
+        runs_.push_back(TextRun{text, TextStyle{PixelSize(fontSize, scale), false, false}, color});
     }
     fonts_->SetFile(fontFile);
     TextLayout::Layout(runs_, box.x, alignment, box, *fonts_, e.result);

@@ -61,7 +61,7 @@ class TextCache {
     std::unordered_map<std::string, Entry> textures_;
     std::unordered_map<const void*, LayoutEntry> layouts_;
     std::string key_;
-    std::vector<TextRunSpec> runs_;
+    std::vector<TextRun> runs_;
     uint64_t frame_ = 1;
     TextTexture empty_;
 };

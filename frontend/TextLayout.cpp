@@ -44,7 +44,7 @@ int Row(TextAnchor a) {
 
 }  // namespace
 
-void TextLayout::Layout(const std::vector<TextRunSpec>& runs, float wrapWidth, TextAnchor alignment, Vec2 box,
+void TextLayout::Layout(const std::vector<TextRun>& runs, float wrapWidth, TextAnchor alignment, Vec2 box,
                         TextMeasurer& measurer, TextLayoutResult& out) {
     out.pieces.clear();
     std::vector<Line> lines(1);
@@ -56,8 +56,7 @@ void TextLayout::Layout(const std::vector<TextRunSpec>& runs, float wrapWidth, T
         penX = 0;
     };
     // Appends to the current line's last piece when it has the same run, else starts a piece.
-    auto append = [&](std::string_view text, const TextRunSpec& run, size_t runIndex, float width,
-                      bool space) {
+    auto append = [&](std::string_view text, const TextRun& run, size_t runIndex, float width, bool space) {
         Line& line = lines.back();
         TextPiece* last = out.pieces.size() > line.firstPiece ? &out.pieces.back() : nullptr;
         if (!last || last->run != runIndex) {
@@ -72,7 +71,7 @@ void TextLayout::Layout(const std::vector<TextRunSpec>& runs, float wrapWidth, T
     };
 
     for (size_t r = 0; r < runs.size(); ++r) {
-        const TextRunSpec& run = runs[r];
+        const TextRun& run = runs[r];
         std::string_view rest = run.text;
         while (!rest.empty()) {
             if (rest.front() == '\n') {

@@ -21,7 +21,7 @@ struct TextStyle {
     friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
-struct TextRunSpec {
+struct TextRun {
     std::string_view text;
     TextStyle style;
     Color color;
@@ -53,6 +53,6 @@ struct TextLayoutResult {
 class TextLayout {
   public:
     // `wrapWidth` <= 0: no wrapping. `box` is the rectangle's size in pixels.
-    static void Layout(const std::vector<TextRunSpec>& runs, float wrapWidth, TextAnchor alignment, Vec2 box,
+    static void Layout(const std::vector<TextRun>& runs, float wrapWidth, TextAnchor alignment, Vec2 box,
                        TextMeasurer& measurer, TextLayoutResult& out);
 };

@@ -17,7 +17,7 @@ class FixedWidth final : public TextMeasurer {
 TextLayoutResult Lay(const std::string& text, float width, TextAnchor a, Vec2 box = {200, 100}) {
     FixedWidth m;
     TextLayoutResult out;
-    TextLayout::Layout({TextRunSpec{text, TextStyle{20}, Color::White()}}, width, a, box, m, out);
+    TextLayout::Layout({TextRun{text, TextStyle{20}, Color::White()}}, width, a, box, m, out);
     return out;
 }
 
@@ -82,8 +82,8 @@ TEST(TextLayout, TheCaretFollowsTheLastCharacter) {
 TEST(TextLayout, RunsOfDifferentSizesShareALine) {
     FixedWidth m;
     TextLayoutResult out;
-    const std::vector<TextRunSpec> runs = {{"Total ", TextStyle{20}, Color::White()},
-                                           {"$ 250", TextStyle{40, true}, {1, 1, 0, 1}}};
+    const std::vector<TextRun> runs = {{"Total ", TextStyle{20}, Color::White()},
+                                       {"$ 250", TextStyle{40, true}, {1, 1, 0, 1}}};
     TextLayout::Layout(runs, 400, TextAnchor::UpperLeft, {400, 100}, m, out);
     ASSERT_EQ(out.pieces.size(), 2u);
     EXPECT_FLOAT_EQ(out.pieces[1].x, 60);
