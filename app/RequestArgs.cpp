@@ -1,5 +1,7 @@
 #include "app/RequestArgs.h"
 
+#include "engine/reflect/Codec.h"
+
 #include <fmt/format.h>
 #include <cmath>
 
@@ -20,26 +22,7 @@ void RequestArgs::Fail(std::string message) {
     throw RequestError{std::move(message)};
 }
 
-std::string RequestArgs::Kind(const JsonValue& value) {
-    switch (value.type()) {
-        case JsonValue::value_t::null:
-            return "null";
-        case JsonValue::value_t::boolean:
-            return "a boolean";
-        case JsonValue::value_t::string:
-            return "a string";
-        case JsonValue::value_t::array:
-            return "an array";
-        case JsonValue::value_t::object:
-            return "an object";
-        case JsonValue::value_t::number_integer:
-        case JsonValue::value_t::number_unsigned:
-        case JsonValue::value_t::number_float:
-            return "a number";
-        default:
-            return "a value of no known kind";
-    }
-}
+std::string RequestArgs::Kind(const JsonValue& value) { return reflect_detail::JsonKind(value); }
 
 const JsonValue* RequestArgs::Find(std::string_view name) const {
     if (!request_->is_object()) return nullptr;
