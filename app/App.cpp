@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/AutomationSession.h"
+#include "app/AutoplayBot.h"
 #include "app/CommandLine.h"
 #include "app/FdOutputBuffer.h"
 #include "app/GameTypes.h"
@@ -114,6 +115,7 @@ int App::Run(std::istream& in, std::ostream& out, std::ostream& err) {
     if (std::optional<int> status = Start(err)) return *status;
     if (options_.automation) return RunAutomation(in, out);
     if (replay_) return RunReplayOnly(out);
+    if (options_.autoplay) return RunAutoplay(*options_.autoplay, out);
     return RunDemo(out);
 }
 
@@ -124,11 +126,13 @@ std::optional<int> App::Start(std::ostream& err) {
         err << "citybus: the log file '" << options_.logFile << "' cannot be written\n";
         return kStartFailure;
     }
-    if (options_.autoplay) {
-        err << "citybus: --autoplay is not available yet: the bot needs the gameplay scene and its "
-               "components, "
-               "which this build does not have\n";
-        return kRunFailure;
+    if (options_.autoplay && options_.automation) {
+        err << "citybus: --autoplay and --automation cannot be used together\n";
+        return kStartFailure;
+    }
+    if (options_.autoplay && *options_.autoplay < 1) {
+        err << "citybus: --autoplay needs a number of levels from 1 up\n";
+        return kStartFailure;
     }
 
     // A replay starts the run exactly as the recorded one started.
@@ -177,10 +181,15 @@ std::optional<int> App::Start(std::ostream& err) {
     else if (!options_.recordFile.empty())
         WallClock::Game().Set(WallClock::SystemNow());
 
-    if (replay_)
+    if (replay_) {
         ApplyReplayStore();
-    else if (options_.city)
+    } else if (options_.city) {
         engine_->Store().SetInt(kCurrentLevelKey, *options_.city);
+    } else if (options_.autoplay && !engine_->Store().HasKey(kCurrentLevelKey)) {
+        // A fresh store has no city yet; the bot takes the first, as the city picker offers it.
+        Log::Info("Autoplay: no city is stored; the bot starts in the first city");
+        engine_->Store().SetInt(kCurrentLevelKey, 1);
+    }
 
     const std::string scene = options_.scene.empty() ? FirstScene(*engine_) : options_.scene;
     if (!engine_->HasScene(scene)) {
@@ -334,7 +343,47 @@ int App::RunDemo(std::ostream& out) {
         out << "There is no window, so the picture of --screenshot-at cannot be taken.\n";
         return kRunFailure;
     }
+    // A level to play: the bot drives one and shows its statement.
+    if (HasLevelToPlay()) {
+        out << "The bot drives one level.\n";
+        return RunAutoplay(1, out);
+    }
     const DemoSummary summary = HeadlessDemo::Run(*engine_, options_.frameTime);
     out << summary.Line() << "\n";
     return 0;
+}
+
+bool App::HasLevelToPlay() const {
+    Scene* scene = engine_->ActiveScene();
+    bool found = false;
+    if (scene)
+        scene->ForEachObject([&](SceneObject& o) {
+            if (!found && TypeRegistry::Global().FindComponentOn(o, "GameController")) found = true;
+        });
+    return found;
+}
+
+int App::RunAutoplay(int levels, std::ostream& out) {
+    ProtocolOptions po;
+    po.frameTime = options_.frameTime;
+    Protocol protocol(*engine_, po);
+    // The bot reads the game many times a frame; a recording keeps what it
+    // did (its inputs and steps) and, once a second, where the bus was, so a
+    // replay that drifts shows it within a second.
+    if (recorder_.IsOpen())
+        protocol.SetObserver([this](int64_t frame, const JsonValue& request, const JsonValue& answer) {
+            const std::string cmd = request.value("cmd", std::string());
+            const bool read = cmd == "find" || cmd == "get" || cmd == "text" || cmd == "state" ||
+                              cmd == "store_get" || cmd == "store_dump" || cmd == "log";
+            const bool busCheck = cmd == "find" && request.value("tag", std::string()) == "Player" &&
+                                  frame % 60 == 0 && frame != lastBusCheck_;
+            if (busCheck) lastBusCheck_ = frame;
+            if (!read || busCheck) recorder_.Record(frame, request, answer);
+        });
+    BotOptions bo;
+    bo.levels = levels;
+    bo.seed = seed_;
+    AutoplayBot bot(protocol, bo);
+    const BotReport report = bot.Run(out);
+    return report.AllCompleted() ? 0 : kRunFailure;
 }

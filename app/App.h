@@ -6,9 +6,10 @@
 // --city, the replay header, and the first scene. Then one of:
 //   --automation   the automation protocol on standard input and output;
 //   --replay FILE  (without --automation) the recorded requests, checked;
-//   --autoplay N   the bot (not available yet: exit status 1);
+//   --autoplay N   the bot plays N levels (exit status 1 when one does not complete);
 //   otherwise      the window game when a display and a front end are there,
-//                  else a short headless demo.
+//                  else a headless demo: the bot drives one level of a
+//                  playable scene, or the scene simply runs for a few seconds.
 // Exit status: 0 for a clean run, 1 when a run fails (a replay that does not
 // play back the same, the bot), 2 when the game cannot start (a usage error,
 // an unknown scene, a store or assets folder that cannot be used).
@@ -65,11 +66,15 @@ class App {
     int RunAutomation(std::istream& in, std::ostream& out);
     int RunReplayOnly(std::ostream& out);
     int RunDemo(std::ostream& out);
+    int RunAutoplay(int levels, std::ostream& out);
+    // The loaded scene is a level (it has a GameController).
+    bool HasLevelToPlay() const;
 
     AppOptions options_;
     std::unique_ptr<Engine> engine_;
     std::optional<ReplayFile> replay_;
     ReplayRecorder recorder_;
+    int64_t lastBusCheck_ = -1;  // the frame of the bus position last kept in a bot recording
     uint64_t seed_ = 0;
     std::filesystem::path assetsFolder_;
 };

@@ -47,13 +47,15 @@ CommandLineResult CommandLine::Parse(const std::vector<std::string>& args, AppOp
 CommandLineResult CommandLine::Parse(int argc, const char* const* argv, AppOptions& options) {
     CLI::App app{"City Bus: drive a bus between cities, pick up passengers, beat the countdown.", "citybus"};
     app.footer(
-        "With a display the game opens its window; without one (or with --headless) it plays a short\n"
-        "headless demo. --automation reads JSON requests from standard input, one per line, and answers\n"
-        "each with one JSON line on standard output (see docs/automation.md).\n\n"
+        "With a display the game opens its window; without one (or with --headless) it plays a\n"
+        "headless demo: the autoplay bot drives one level. --automation reads JSON requests from\n"
+        "standard input, one per line, and answers each with one JSON line on standard output;\n"
+        "--autoplay N lets the bot play N levels (see docs/automation.md).\n\n"
         "Examples:\n"
         "  citybus --city 1\n"
         "  citybus --headless --automation --memory-store --seed 7\n"
         "  citybus --headless --automation --record run.replay < requests.jsonl\n"
+        "  citybus --headless --memory-store --city 1 --autoplay 2\n"
         "  citybus --headless --replay run.replay");
     app.set_version_flag("--version", VersionText(), "Print the version and exit");
 
@@ -124,7 +126,7 @@ CommandLineResult CommandLine::Parse(int argc, const char* const* argv, AppOptio
     app.add_option("--replay", o.replayFile, "Play the requests recorded in FILE again")
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
-    record->needs(app.get_option("--automation"));
+    autoplayOpt->excludes(app.get_option("--automation"));
     std::vector<std::string> shot;
     app.add_option("--screenshot-at", shot,
                    "In the window: write a PNG of the screen after T seconds of game time, then quit")
@@ -145,6 +147,11 @@ CommandLineResult CommandLine::Parse(int argc, const char* const* argv, AppOptio
         return result;
     }
     if (autoplayOpt->count() > 0) o.autoplay = autoplay;
+    if (record->count() > 0 && !o.automation && !o.autoplay) {
+        result.exitCode = kUsageError;
+        result.err = "--record requires --automation or --autoplay\nRun with --help for more information.\n";
+        return result;
+    }
     if (seedOpt->count() > 0) o.seed = seed;
     if (cityOpt->count() > 0) o.city = city;
     if (!screen.empty()) ParseScreen(screen, o.screenWidth, o.screenHeight);

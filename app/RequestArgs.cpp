@@ -22,7 +22,9 @@ void RequestArgs::Fail(std::string message) {
     throw RequestError{std::move(message)};
 }
 
-std::string RequestArgs::Kind(const JsonValue& value) { return reflect_detail::JsonKind(value); }
+std::string RequestArgs::Kind(const JsonValue& value) {
+    return reflect_detail::JsonKind(value);
+}
 
 const JsonValue* RequestArgs::Find(std::string_view name) const {
     if (!request_->is_object()) return nullptr;

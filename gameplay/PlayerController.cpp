@@ -252,7 +252,14 @@ void PlayerController::LeaveZone(SceneObject& zone) {
     if (!IsStopZone(zone)) return;
     const bool departure = zone.CompareTag("Start");
     BusStop* stop = zone.GetComponent<BusStop>();
-    if (!stop || !stop->isPick || pickDropCount == 0) return;
-    pickDropCount = 0;
-    if (departure) stop->isPick = false;
+    if (!stop || pickDropCount == 0) return;
+    // Every departure after boarding readies the bus for its destination: a
+    // stop whose latch is spent (the bus comes back to a city after Next)
+    // must not leave the destination deaf for the whole route.
+    if (departure) {
+        pickDropCount = 0;
+        stop->isPick = false;
+    } else if (stop->isPick) {
+        pickDropCount = 0;
+    }
 }

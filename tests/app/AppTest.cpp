@@ -88,7 +88,6 @@ TEST(App, StartUpFailuresExitWithAStatusAndOneMessage) {
          2,
          "no scene named 'Moon' (scenes: GamePlay, Garage)"},
         {{"--headless", "--memory-store", "--assets", CITYBUS_TEST_FIXTURES}, 2, "has no manifest.json"},
-        {{"--headless", "--memory-store", "--autoplay", "3"}, 1, "--autoplay is not available yet"},
         {{"--headless", "--memory-store", "--log", "/proc/citybus/log.txt"}, 2, "log file"},
         {{"--headless", "--assets", kAssets, "--store", Temp("held.db")},
          2,

@@ -40,9 +40,10 @@ TEST(CommandLine, EveryOptionLands) {
     EXPECT_EQ(o.recordFile, "/tmp/r");
 
     AppOptions m;
-    ASSERT_TRUE(CommandLine::Parse({"--memory-store", "--autoplay", "5"}, m).run);
+    ASSERT_TRUE(CommandLine::Parse({"--memory-store", "--autoplay", "5", "--record", "/tmp/bot"}, m).run);
     EXPECT_TRUE(m.memoryStore);
     EXPECT_EQ(m.autoplay, 5);
+    EXPECT_EQ(m.recordFile, "/tmp/bot");
 
     AppOptions w;
     ASSERT_TRUE(CommandLine::Parse({"--screenshot-at", "2.5", "shot.png"}, w).run);
@@ -64,7 +65,8 @@ TEST(CommandLine, UsageErrorsStopWithStatusTwo) {
         {"--screen", "800x600x2"},
         {"--screen", "99999x10"},
         {"--store", "a.db", "--memory-store"},
-        {"--record", "run.replay"},  // recording needs --automation
+        {"--record", "run.replay"},  // recording needs --automation or --autoplay
+        {"--automation", "--autoplay", "2"},
         {"--replay", "/nonexistent/run.replay"},
         {"--assets", "/nonexistent/assets"},
         {"--city", "0"},

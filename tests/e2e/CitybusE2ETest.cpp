@@ -1,6 +1,7 @@
 // The real citybus binary, driven through pipes: one JSON answer per request
 // line and nothing else on standard output, clean ends, exit statuses, the
-// headless demo, the log file and a recorded run replayed by the binary.
+// headless demo, the log file, a recorded run replayed by the binary and the
+// autoplay bot.
 #include "CitybusProcess.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -217,7 +219,14 @@ TEST(CitybusE2E, ExitStatuses) {
         {{"--no-such-option"}, 2, "", "--no-such-option"},
         {{"--frame-time", "0"}, 2, "", "frame time"},
         {Automation({"--scene", "Moon"}), 2, "", "no scene named 'Moon'"},
-        {{"--headless", "--memory-store", "--autoplay", "2"}, 1, "", "not available yet"},
+        {{"--headless", "--memory-store", "--autoplay", "0"}, 2, "", "not in range 1"},
+        {Automation({"--autoplay", "1"}), 2, "", "excludes"},
+        {{"--headless", "--memory-store", "--record", "/tmp/none.replay"}, 2, "", "--record requires"},
+        // The bot needs a level to play; the app fixture's scenes have none.
+        {{"--headless", "--memory-store", "--assets", CitybusProcess::FixtureAssets(), "--autoplay", "1"},
+         1,
+         "not completed: the scene has no GameController",
+         ""},
         {{"--headless", "--memory-store", "--assets", "/"}, 2, "", "has no manifest.json"},
         // No display in the tests: the picture of the window cannot be taken.
         {{"--memory-store", "--assets", CitybusProcess::FixtureAssets(), "--screenshot-at", "1",
@@ -310,5 +319,47 @@ TEST(CitybusE2E, ARecordedRunReplaysToTheSameFinalStore) {
               0);
     ASSERT_EQ(Lines(continued).size(), 1u) << continued;
     EXPECT_EQ(Json::parse(Lines(continued)[0])["values"], finalStore);
+    std::filesystem::remove(record);
+}
+
+// The bot on the game's own GamePlay scene: two levels driven, one line each
+// and a summary; the second starts where the first arrived; the amounts add
+// up; and the recording of the run plays back as recorded to the same cash.
+TEST(CitybusE2E, TheBotPlaysTwoLevelsAndItsRecordingReplays) {
+    const std::string record = Temp("bot.replay");
+    const std::string assets = std::string(CITYBUS_SOURCE_DIR) + "/assets";
+    std::string out, err;
+    ASSERT_EQ(CitybusProcess::RunToEnd({"--headless", "--memory-store", "--seed", "3", "--city", "1",
+                                        "--assets", assets, "--autoplay", "2", "--record", record},
+                                       "", &out, &err),
+              0)
+        << out << err;
+    const auto lines = Lines(out);
+    ASSERT_EQ(lines.size(), 3u) << out;
+    const std::regex level(
+        R"(Level (\d): (\w+) -> (\w+) \(route \d of 4\): arrived with \d+\.\d s left; statement: )"
+        R"(cash \$ (\d+), comfort \$ (\d+), time bonus \$ (\d+), total \$ (\d+); cash after (\d+))");
+    std::smatch first, second;
+    ASSERT_TRUE(std::regex_match(lines[0], first, level)) << lines[0];
+    ASSERT_TRUE(std::regex_match(lines[1], second, level)) << lines[1];
+    EXPECT_EQ(first[2], "Madrid");
+    EXPECT_EQ(second[2], first[3]) << "the second level starts in the first one's arrival city";
+    for (const std::smatch* m : {&first, &second})
+        EXPECT_EQ(std::stoi((*m)[4]) + std::stoi((*m)[5]) + std::stoi((*m)[6]), std::stoi((*m)[7]))
+            << (*m)[0];
+    EXPECT_EQ(std::stoi(first[8]), std::stoi(first[7])) << "a fresh store starts with no cash";
+    const int cash = std::stoi(second[8]);
+    EXPECT_EQ(cash, std::stoi(first[8]) + std::stoi(second[7]));
+    EXPECT_EQ(lines[2].rfind("Autoplay: 2 of 2 levels completed; ", 0), 0u) << lines[2];
+
+    std::string replayed, replayErr;
+    ASSERT_EQ(CitybusProcess::RunToEnd({"--headless", "--automation", "--replay", record},
+                                       R"({"cmd":"store_get","key":"TotalCash"})"
+                                       "\n",
+                                       &replayed, &replayErr),
+              0);
+    EXPECT_NE(replayErr.find("played back as recorded"), std::string::npos) << replayErr.substr(0, 4000);
+    ASSERT_EQ(Lines(replayed).size(), 1u) << replayed;
+    EXPECT_EQ(Json::parse(Lines(replayed)[0])["value"], cash);
     std::filesystem::remove(record);
 }

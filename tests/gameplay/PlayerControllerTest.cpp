@@ -194,7 +194,7 @@ TEST(PlayerControllerTest, AlightingTimetableAndLevelComplete) {
     EXPECT_EQ(s.screens->Count("showlevelComplete"), 1) << "the bus still stands in the zone, but only once";
 }
 
-TEST(PlayerControllerTest, LeavingZonesResetsTheReactionOnTheFirstDepartureOnly) {
+TEST(PlayerControllerTest, LeavingZonesResetsTheReactionOnEveryDeparture) {
     BusAtStops s;
     s.endStop->SetActive(true);
     s.ChooseRoute();
@@ -204,29 +204,28 @@ TEST(PlayerControllerTest, LeavingZonesResetsTheReactionOnTheFirstDepartureOnly)
     EXPECT_EQ(s.pc->pickDropCount, 0);
     EXPECT_FALSE(s.departure->isPick);
 
-    // A second departure from the same stop keeps the bus from reacting anywhere.
+    // A second departure from the same stop (back in a city after Next, the
+    // bus never hidden): its latch is spent, yet the destination must react.
     s.w.store().SetInt(StoreKeys::RouteSelected, 1);
     s.StandIn(s.startStop);
     EXPECT_EQ(s.pc->pickDropCount, 1);
     s.Leave();
-    EXPECT_EQ(s.pc->pickDropCount, 1) << "the stop's isPick is already false";
-    s.StandIn(s.endStop);
-    EXPECT_FALSE(s.pc->goAgain);
-    EXPECT_FALSE(s.pc->IsDelayedCallPending("LevelCompleted"));
-    EXPECT_TRUE(s.destination->psg.empty());
-
-    // Until the bus is enabled again.
-    s.Leave();
-    s.bus->SetActive(false);
-    s.bus->SetActive(true);
     EXPECT_EQ(s.pc->pickDropCount, 0);
-    EXPECT_EQ(s.Store(StoreKeys::RouteSelected), 0);
+    EXPECT_FALSE(s.departure->isPick);
     s.StandIn(s.endStop);
-    EXPECT_TRUE(s.pc->IsDelayedCallPending("LevelCompleted"));
+    EXPECT_TRUE(s.pc->goAgain || s.pc->IsDelayedCallPending("LevelCompleted"));
+    EXPECT_EQ(s.pc->pickDropCount, 1);
+
     // Leaving a destination resets the reaction and keeps the stop's isPick.
     s.Leave();
     EXPECT_EQ(s.pc->pickDropCount, 0);
     EXPECT_TRUE(s.destination->isPick);
+    // So does showing the bus again.
+    s.StandIn(s.endStop);
+    EXPECT_EQ(s.pc->pickDropCount, 1);
+    s.bus->SetActive(false);
+    s.bus->SetActive(true);
+    EXPECT_EQ(s.pc->pickDropCount, 0);
 }
 
 TEST(PlayerControllerTest, ComfortUsedUpFailsTheLevelOnEveryFrame) {

@@ -81,8 +81,9 @@ VehicleController::VehicleController(const VehicleController& other)
 // ---- the process-wide view --------------------------------------------------
 
 VehicleController* VehicleController::Driven() {
+    // A bus that is hidden (a scene's other buses) is driven by nobody.
     VehicleController* v = Shared().driven.Get();
-    return v && v->canControl ? v : nullptr;
+    return v && v->canControl && v->Object().ActiveInHierarchy() ? v : nullptr;
 }
 
 bool VehicleController::SharedEngineRunning() {

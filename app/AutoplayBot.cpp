@@ -1,0 +1,430 @@
+#include "app/AutoplayBot.h"
+
+#include "app/Protocol.h"
+#include "engine/core/Log.h"
+
+#include <fmt/format.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ostream>
+
+namespace {
+
+// The GamePlay scene's screens, as a player sees them.
+constexpr const char* kRouteList = "/UI/GameUI/RouteSelectionPanel";
+constexpr const char* kComplete = "/UI/GameUI/LevelCompletePanel";
+constexpr const char* kFailed = "/UI/GameUI/LevelFailedPanel";
+constexpr int kMaxRows = 4;
+
+// How the bot drives: metres and metres per second.
+constexpr float kCruise = 13.0f;         // on a straight
+constexpr float kCorner = 5.0f;          // into a turn, or while pointing well off the line
+constexpr float kWaypointReach = 9.0f;   // a waypoint counts as passed this close
+constexpr float kStopAt = 3.0f;          // the stand-still point's distance from the last waypoint
+constexpr float kFullLock = 0.45f;       // radians off the line that ask for full steering
+constexpr int64_t kStuckFrames = 90;     // frames at a stand with the throttle down: stuck
+constexpr int64_t kBackingFrames = 240;  // the longest turn in reverse
+constexpr float kBackingPedal = 0.6f;    // how hard the bus backs up
+
+// A player reads the route list for a moment before choosing.
+constexpr int kReadingFrames = 10;
+// Seconds of game time the bot gives each wait.
+constexpr double kRouteListWait = 3.0;
+constexpr double kToStopTime = 120.0;
+constexpr double kBoardingStart = 3.0;
+constexpr double kBoardingTime = 40.0;
+constexpr double kOvertime = 30.0;  // after the countdown, for the failed screen to come up
+constexpr double kAlighting = 12.0;
+
+struct BotFailure {
+    std::string message;
+};
+
+Vec3 Flat(Vec3 v) {
+    return {v.x, 0.0f, v.z};
+}
+
+Vec3 ToVec3(const JsonValue& v) {
+    if (!v.is_array() || v.size() != 3) return Vec3{0.0f};
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+std::string Where(Vec3 p) {
+    return fmt::format("({:.0f}, {:.0f})", p.x, p.z);
+}
+
+}  // namespace
+
+// ---- reports ---------------------------------------------------------------------
+
+std::string BotLevel::Line() const {
+    std::string line = fmt::format("Level {}: {} -> {} (route {} of {})", number, city.empty() ? "?" : city,
+                                   arrival.empty() ? "?" : arrival, route, routes);
+    if (!completed) return line + ": not completed: " + failure;
+    return line +
+           fmt::format(
+               ": arrived with {:.1f} s left; statement: cash {}, comfort {}, time bonus {}, total {}; "
+               "cash after {}",
+               timeLeft, cash, comfort, timeBonus, total, cashAfter);
+}
+
+bool BotReport::AllCompleted() const {
+    return static_cast<int>(levels.size()) == asked &&
+           std::all_of(levels.begin(), levels.end(), [](const BotLevel& l) { return l.completed; });
+}
+
+std::string BotReport::Summary() const {
+    const auto done =
+        std::count_if(levels.begin(), levels.end(), [](const BotLevel& l) { return l.completed; });
+    std::string s = fmt::format("Autoplay: {} of {} level{} completed; {:.1f} s of game time in {} frames",
+                                done, asked, asked == 1 ? "" : "s", gameSeconds, frames);
+    if (wallSeconds > 0.0)
+        s += fmt::format(", {:.2f} s of wall time ({:.0f} game seconds a second)", wallSeconds,
+                         gameSeconds / wallSeconds);
+    s += ".";
+    if (!AllCompleted() && !levels.empty() && !levels.back().completed)
+        s += " Stopped at level " + std::to_string(levels.back().number) + ": " + levels.back().failure;
+    return s;
+}
+
+// ---- the run ---------------------------------------------------------------------
+
+AutoplayBot::AutoplayBot(Protocol& protocol, BotOptions options)
+    : protocol_(&protocol), options_(std::move(options)) {}
+
+BotReport AutoplayBot::Run(std::ostream& out) {
+    BotReport report;
+    report.asked = options_.levels;
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double gameStart = GameTime();
+    const int64_t framesStart = frames_;
+    for (int i = 1; i <= options_.levels; ++i) {
+        BotLevel level;
+        level.number = i;
+        try {
+            if (i == 1) {
+                const JsonValue found = Ask({{"cmd", "find"}, {"component", "GameController"}});
+                if (!found["found"].get<bool>())
+                    throw BotFailure{"the scene has no GameController: it is not a level to play"};
+                controllerPath_ = found["path"].get<std::string>();
+                for (const JsonValue& city : Get(controllerPath_, "GameController", "cities"))
+                    departureCities_.push_back(city.value("startingCityName", std::string()));
+            } else {
+                PressNext();
+            }
+            PlayLevel(level);
+        } catch (const BotFailure& f) {
+            level.completed = false;
+            level.failure = where_.empty() ? f.message : f.message + " (" + where_ + ")";
+        }
+        Stand();
+        out << level.Line() << "\n" << std::flush;
+        report.levels.push_back(std::move(level));
+        if (!report.levels.back().completed) break;
+    }
+    report.gameSeconds = GameTime() - gameStart;
+    report.frames = frames_ - framesStart;
+    report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    out << report.Summary() << "\n" << std::flush;
+    return report;
+}
+
+void AutoplayBot::PlayLevel(BotLevel& level) {
+    StandAtDepartureStop();
+    ChooseRoute(level);
+    WaitForBoarding();
+
+    // The chosen route's waypoints, as the city's route table lists them (the
+    // controller's own table of eight may still hold a longer earlier route's).
+    where_ = "reading the route's waypoints";
+    const JsonValue city = Ask({{"cmd", "store_get"}, {"key", "CurrentLevel"}})["value"];
+    const JsonValue cities = Get(controllerPath_, "GameController", "cities");
+    const int64_t cityIndex = city.is_number_integer() ? city.get<int64_t>() - 1 : -1;
+    if (cityIndex < 0 || cityIndex >= static_cast<int64_t>(cities.size()))
+        throw BotFailure{"the stored city is not one of the scene's cities"};
+    const JsonValue& paths = cities[static_cast<size_t>(cityIndex)]["cityPath"];
+    if (!paths.is_array() || level.route < 1 || level.route > static_cast<int>(paths.size()))
+        throw BotFailure{"the chosen row is not one of the city's routes"};
+    std::vector<Vec3> points;
+    for (const JsonValue& p : paths[static_cast<size_t>(level.route - 1)]["distanceWaypoints"])
+        if (p.is_string()) points.push_back(PositionOf(p.get<std::string>()));
+    if (points.empty()) throw BotFailure{"the chosen route has no waypoints"};
+    const double countdown = Get(controllerPath_, "Timer", "RemainingTime").get<double>();
+
+    where_ = "driving the route";
+    switch (DriveAlong(points, countdown + kOvertime, kComplete)) {
+        case DriveEnd::Arrived:
+            break;
+        case DriveEnd::Failed:
+            throw BotFailure{"the level failed: " + Text(std::string(kFailed) + "/FailedCurrentCity") +
+                             " to " + Text(std::string(kFailed) + "/FailedEndCity") +
+                             ", the countdown ran out at " + Where(Bus().position)};
+        case DriveEnd::OutOfTime:
+            throw BotFailure{"no result screen came up; the bus stood at " + Where(Bus().position)};
+    }
+    Stand();
+    ReadStatement(level);
+    level.completed = true;
+    where_.clear();
+}
+
+void AutoplayBot::StandAtDepartureStop() {
+    where_ = "waiting at the departure stop";
+    if (Until([&] { return Shown(kRouteList); }, kRouteListWait, 5)) return;
+    // The bus is not in the zone (after Next it stands where the last route
+    // ended): drive to the city's stop and stand there.
+    const JsonValue stop = Ask({{"cmd", "find"}, {"tag", "Start"}});
+    if (!stop["found"].get<bool>()) throw BotFailure{"no departure stop is shown"};
+    where_ = "driving to the departure stop " + stop["path"].get<std::string>();
+    if (DriveAlong({ToVec3(stop["position"])}, kToStopTime, kRouteList) != DriveEnd::Arrived)
+        throw BotFailure{"the route list did not open at the departure stop; the bus stood at " +
+                         Where(Bus().position)};
+    Stand();
+}
+
+void AutoplayBot::ChooseRoute(BotLevel& level) {
+    where_ = "choosing a route";
+    Frames(kReadingFrames);
+    std::vector<int> rows, onward;
+    std::vector<std::string> arrivals;
+    for (int k = 0; k < kMaxRows; ++k) {
+        const std::string row = std::string(kRouteList) + "/Route" + std::to_string(k);
+        const JsonValue found = Ask({{"cmd", "find"}, {"path", row}});
+        if (!found["found"].get<bool>() || !found["activeInHierarchy"].get<bool>()) continue;
+        const std::string arrival = Text(row + "/NextStation");
+        if (level.city.empty()) level.city = Text(row + "/CurrentStation");
+        rows.push_back(k);
+        arrivals.push_back(arrival);
+        if (std::find(departureCities_.begin(), departureCities_.end(), arrival) != departureCities_.end())
+            onward.push_back(static_cast<int>(rows.size()) - 1);
+    }
+    if (rows.empty()) throw BotFailure{"the route list has no rows"};
+    const uint64_t turn = options_.seed + static_cast<uint64_t>(level.number - 1);
+    const size_t pick = onward.empty() ? static_cast<size_t>(turn % rows.size())
+                                       : static_cast<size_t>(onward[turn % onward.size()]);
+    level.route = rows[pick] + 1;
+    level.routes = static_cast<int>(rows.size());
+    level.arrival = arrivals[pick];
+    Ask({{"cmd", "click"},
+         {"path", std::string(kRouteList) + "/Route" + std::to_string(rows[pick]) + "/SelectButton"}});
+}
+
+void AutoplayBot::WaitForBoarding() {
+    where_ = "waiting for the passengers to board";
+    const std::string bus = Bus().path;
+    auto cutScene = [&] { return Get(bus, "PlayerController", "iSCutScene").get<bool>(); };
+    if (!Until(cutScene, kBoardingStart))
+        throw BotFailure{"boarding did not begin after the route was chosen"};
+    if (!Until([&] { return !cutScene(); }, kBoardingTime, 5))
+        throw BotFailure{"driving did not come back after boarding"};
+}
+
+AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, double seconds,
+                                              const std::string& panel) {
+    size_t next = 0;
+    const double end = Clock() + seconds;
+    // Backing up: a target behind the bus, or a bus that stands still against
+    // something with the throttle down, is met with a turn in reverse, the
+    // wheel turned away from the target (a three-point turn on a narrow road).
+    int64_t backingFrames = 0;  // > 0 while backing up: frames left
+    int64_t stuckFrames = 0;
+    int64_t forwardFrames = kStuckFrames + 1;  // since the last backing up: a pull forward comes first
+    float backSteer = 0.0f;
+    direction_ = Get(Bus().path, "VehicleController", "drivingDirection").get<int>();
+    for (int64_t frame = 0;; ++frame) {
+        if (frame % 5 == 0) {
+            if (Shown(panel)) return DriveEnd::Arrived;
+            if (Shown(kFailed)) return DriveEnd::Failed;
+            if (Clock() > end) return DriveEnd::OutOfTime;
+        }
+        const BusState bus = Bus();
+        const bool last = next + 1 == points.size();
+        float d = Math::Length(Flat(points[next] - bus.position));
+        if (!last && d < kWaypointReach) {
+            ++next;
+            d = Math::Length(Flat(points[next] - bus.position));
+        }
+        const bool lastNow = next + 1 == points.size();
+        const Vec3 to = Flat(points[next] - bus.position);
+        const float angle = std::atan2(glm::dot(to, bus.right), glm::dot(to, bus.forward));
+        const float steer = std::clamp(angle / kFullLock, -1.0f, 1.0f);
+        // Slow for corners and for the stop; stand still inside the zone.
+        float target = kCruise;
+        if (!lastNow && d < 35.0f) {
+            const Vec3 after = Flat(points[next + 1] - points[next]);
+            const float turn =
+                std::acos(std::clamp(glm::dot(Math::Normalize(after), Math::Normalize(to)), -1.0f, 1.0f));
+            if (turn > 0.5f) target = kCorner;
+        }
+        if (std::fabs(angle) > 0.6f) target = std::min(target, kCorner);
+        // Into the stop: slower the nearer, but never so slow that the bus stalls short of it.
+        if (lastNow) target = std::min(target, std::max(1.5f, (d - kStopAt) * 0.35f));
+        const float speed = bus.forwardSpeed;
+        if (frame % 60 == 0)
+            Log::Infof("Autoplay: at {} heading {:.0f} deg, {:.1f} m/s, waypoint {} of {} {:.0f} m ahead",
+                       Where(bus.position), glm::degrees(std::atan2(bus.forward.x, bus.forward.z)), speed,
+                       next + 1, points.size(), d);
+        const bool arriving = lastNow && d < kStopAt + 1.0f;
+        // The forward/reverse selector moves only at a crawl: brake, then press R.
+        const int direction = backingFrames > 0 ? -1 : 1;
+        if (direction != direction_ && !arriving) {
+            Drive(0.0f, 1.0f, 0.0f);
+            if (std::fabs(speed) < 1.0f) {
+                Ask({{"cmd", "key"}, {"key", "r"}, {"phase", "press"}});
+                Frames(1);
+                direction_ = Get(bus.path, "VehicleController", "drivingDirection").get<int>();
+            } else {
+                Frames(1);
+            }
+            continue;
+        }
+        if (backingFrames > 0) {
+            --backingFrames;
+            // Done once the nose points near the target, or when the bus backs into something.
+            if (std::fabs(angle) < 0.7f) backingFrames = 0;
+            stuckFrames = std::fabs(speed) < 0.3f ? stuckFrames + 1 : 0;
+            if (stuckFrames > kStuckFrames && backingFrames < kBackingFrames - kStuckFrames)
+                backingFrames = 0;
+            if (backingFrames == 0) stuckFrames = forwardFrames = 0;
+        } else if (!arriving) {
+            ++forwardFrames;
+            const bool behind = std::fabs(angle) > 1.9f && d > kWaypointReach && forwardFrames > kStuckFrames;
+            stuckFrames = std::fabs(speed) < 0.3f ? stuckFrames + 1 : 0;
+            if (behind || stuckFrames > kStuckFrames) {
+                Log::Infof("Autoplay: backing up at {} ({})", Where(bus.position),
+                           behind ? "the waypoint is behind" : "the bus is stuck");
+                backingFrames = kBackingFrames;
+                backSteer = angle > 0.0f ? -1.0f : 1.0f;
+                stuckFrames = 0;
+            }
+        }
+        if (backingFrames > 0) {
+            Drive(kBackingPedal, 0.0f, backSteer);
+        } else if (arriving) {
+            Stand();
+        } else {
+            const float throttle = std::clamp((target - speed) * 0.5f, 0.0f, 1.0f);
+            const float brake = std::clamp((speed - target) * 0.4f, 0.0f, 1.0f);
+            Drive(throttle, brake, steer);
+        }
+        Frames(1);
+    }
+}
+
+void AutoplayBot::ReadStatement(BotLevel& level) {
+    where_ = "reading the revenue statement";
+    const std::string panel = kComplete;
+    level.timeLeft = Get(controllerPath_, "Timer", "RemainingTime").get<double>();
+    level.cash = Text(panel + "/Cash");
+    level.comfort = Text(panel + "/PessengerComfort");
+    level.timeBonus = Text(panel + "/TimeBouns");
+    level.total = Text(panel + "/TotalRevenue");
+    const std::string arrived = Text(panel + "/EndCity");
+    if (!arrived.empty()) level.arrival = arrived;
+    const JsonValue cash = Ask({{"cmd", "store_get"}, {"key", "TotalCash"}});
+    level.cashAfter = cash["value"].is_number() ? cash["value"].get<int64_t>() : 0;
+}
+
+void AutoplayBot::PressNext() {
+    // The passengers get off behind the statement; Next waits for them.
+    where_ = "letting the passengers off";
+    Ask({{"cmd", "run"}, {"seconds", kAlighting}});
+    where_ = "pressing Next";
+    Ask({{"cmd", "click"}, {"path", std::string(kComplete) + "/NextButton"}});
+    Frames(1);
+}
+
+// ---- requests --------------------------------------------------------------------
+
+JsonValue AutoplayBot::Ask(JsonValue request) {
+    JsonValue answer = protocol_->Handle(request);
+    if (!answer.value("ok", false))
+        throw BotFailure{"the game refused " + request.value("cmd", std::string("a request")) + ": " +
+                         answer.value("error", std::string("no reason given"))};
+    return answer;
+}
+
+void AutoplayBot::Frames(int64_t count) {
+    static const JsonValue one = {{"cmd", "step"}, {"frames", 1}};
+    for (int64_t i = 0; i < count; ++i) {
+        if (protocol_->QuitRequested()) throw BotFailure{"the game quit"};
+        if (options_.onFrame) {
+            const auto start = std::chrono::steady_clock::now();
+            Ask(one);
+            options_.onFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        } else {
+            Ask(one);
+        }
+        ++frames_;
+    }
+}
+
+bool AutoplayBot::Shown(const std::string& path) {
+    const JsonValue found = Ask({{"cmd", "find"}, {"path", path}});
+    return found["found"].get<bool>() && found["activeInHierarchy"].get<bool>();
+}
+
+std::string AutoplayBot::Text(const std::string& path) {
+    return Ask({{"cmd", "text"}, {"path", path}})["text"].get<std::string>();
+}
+
+JsonValue AutoplayBot::Get(const std::string& path, const char* component, const char* field) {
+    return Ask({{"cmd", "get"}, {"path", path}, {"component", component}, {"field", field}})["value"];
+}
+
+Vec3 AutoplayBot::PositionOf(const std::string& path) {
+    const JsonValue found = Ask({{"cmd", "find"}, {"path", path}});
+    if (!found["found"].get<bool>()) throw BotFailure{"there is no object " + path};
+    return ToVec3(found["position"]);
+}
+
+AutoplayBot::BusState AutoplayBot::Bus() {
+    static const JsonValue request = {{"cmd", "find"}, {"tag", "Player"}};
+    const JsonValue found = Ask(request);
+    if (!found["found"].get<bool>()) throw BotFailure{"no bus is shown"};
+    BusState s;
+    s.path = found["path"].get<std::string>();
+    s.position = ToVec3(found["position"]);
+    const float yaw = glm::radians(ToVec3(found["euler"]).y);
+    s.forward = {std::sin(yaw), 0.0f, std::cos(yaw)};
+    s.right = {std::cos(yaw), 0.0f, -std::sin(yaw)};
+    s.forwardSpeed = glm::dot(ToVec3(Get(s.path, "Rigidbody", "velocity")), s.forward);
+    return s;
+}
+
+void AutoplayBot::Stand() {
+    // Brakes while rolling, then the handbrake (a held brake pedal at a stand
+    // would select reverse on a bus with an automatic selector).
+    const float speed = std::fabs(Bus().forwardSpeed);
+    Drive(0.0f, speed > 0.5f ? 1.0f : 0.0f, 0.0f, speed <= 0.5f);
+}
+
+void AutoplayBot::Drive(float throttle, float brake, float steer, bool handbrake) {
+    JsonValue answer = protocol_->Handle({{"cmd", "drive"},
+                                          {"throttle", throttle},
+                                          {"brake", brake},
+                                          {"steer", steer},
+                                          {"handbrake", handbrake}});
+    // Before boarding ends no bus may be driven yet; the next frame asks again.
+    (void)answer;
+}
+
+bool AutoplayBot::Until(const std::function<bool()>& done, double seconds, int every) {
+    const double end = Clock() + seconds;
+    for (;;) {
+        if (done()) return true;
+        if (Clock() > end) return false;
+        Frames(every);
+    }
+}
+
+double AutoplayBot::GameTime() {
+    static const JsonValue request = {{"cmd", "state"}};
+    return Ask(request)["time"].get<double>();
+}
+
+double AutoplayBot::Clock() {
+    static const JsonValue request = {{"cmd", "state"}};
+    return Ask(request)["unscaledTime"].get<double>();
+}
