@@ -1,7 +1,7 @@
 // HeadlessDemo: what the game does without a window when no bot or automation
-// was asked for - it plays the loaded scene for a few seconds of game time and
-// reports in one line what ran. (The autoplay bot takes this place once the
-// gameplay scene can be played through.)
+// was asked for and the first scene is not a level the bot can drive (a level
+// is driven by the autoplay bot instead): it plays the loaded scene for a few
+// seconds of game time and reports in one line what ran.
 #pragma once
 
 #include <cstdint>
