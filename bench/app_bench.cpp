@@ -1,13 +1,16 @@
 // The app's costs: from start-up to the first frame (command line, store,
 // type registration, assets manifest, scene load, one frame, through the
-// automation path), one headless frame of a scene, and the protocol's round
-// trip for typical requests.
+// automation path), the GamePlay scene's load to its first frame, one
+// headless frame of a scene, the frames of the GamePlay scene while the
+// autoplay bot drives four levels (and the simulation speed), and the
+// protocol's round trip for typical requests.
 //
 // "game" is the game's first scene in assets/ (when it has a manifest), with
 // --city 1 as `make play` starts it; "fixture" is the small scene of the app
 // tests (tests/fixtures/app/assets). Protocol requests run on the fixture, so
 // their figures do not move with the game's content.
 #include "app/App.h"
+#include "app/AutoplayBot.h"
 #include "app/CommandLine.h"
 #include "app/GameTypes.h"
 #include "app/Protocol.h"
@@ -19,9 +22,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,6 +121,71 @@ void BM_HeadlessFrame_Fixture(benchmark::State& state) {
     HeadlessFrame(state, kFixture);
 }
 BENCHMARK(BM_HeadlessFrame_Fixture)->Unit(benchmark::kMicrosecond);
+
+// The GamePlay scene from its parsed assets to the end of its first frame:
+// building every object, Awake and Start of every component, one frame.
+void BM_GamePlayLoadToFirstFrame(benchmark::State& state) {
+    LoadedScene scene(GameAssets());
+    if (!scene.ok) {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        std::string error;
+        if (!scene.engine.LoadSceneNow("GamePlay", &error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        scene.engine.Tick(1.0f / 60);
+    }
+    state.counters["objects"] = static_cast<double>(scene.Objects());
+}
+BENCHMARK(BM_GamePlayLoadToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The bot drives levels of the GamePlay scene; every frame it asks for is
+// timed (the whole headless frame: physics, every component, traffic,
+// passengers, UI; no rendering). The figures are over all frames of the
+// run: frame_median_us, frame_p99_us and frame_max_us; game_s_per_wall_s is
+// the simulation speed as the bot plays (its own reads included), and
+// game_s_per_frame_s the same over the frames alone.
+void BM_BotDrivesLevels(benchmark::State& state) {
+    LoadedScene scene(GameAssets());
+    if (!scene.ok) {
+        state.SkipWithError(scene.error.c_str());
+        return;
+    }
+    std::vector<double> frames;
+    frames.reserve(60000);
+    BotReport report;
+    for (auto _ : state) {
+        Protocol protocol(scene.engine);
+        BotOptions options;
+        options.levels = static_cast<int>(state.range(0));
+        options.seed = 3;
+        options.onFrame = [&](double seconds) { frames.push_back(seconds); };
+        AutoplayBot bot(protocol, options);
+        std::ostringstream out;
+        report = bot.Run(out);
+        if (!report.AllCompleted()) {
+            state.SkipWithError(out.str().c_str());
+            return;
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    const auto at = [&](double q) {
+        return frames[static_cast<size_t>(q * static_cast<double>(frames.size() - 1))];
+    };
+    double frameSeconds = 0.0;
+    for (double f : frames) frameSeconds += f;
+    state.counters["frames"] = static_cast<double>(frames.size());
+    state.counters["frame_median_us"] = at(0.5) * 1e6;
+    state.counters["frame_p99_us"] = at(0.99) * 1e6;
+    state.counters["frame_max_us"] = frames.back() * 1e6;
+    state.counters["game_s"] = report.gameSeconds;
+    state.counters["game_s_per_wall_s"] = report.gameSeconds / report.wallSeconds;
+    state.counters["game_s_per_frame_s"] = report.gameSeconds / frameSeconds;
+}
+BENCHMARK(BM_BotDrivesLevels)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_ProtocolRequest(benchmark::State& state, const char* line) {
     LoadedScene scene(kFixture);

@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include <unistd.h>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -336,20 +336,33 @@ TEST(CitybusE2E, TheBotPlaysTwoLevelsAndItsRecordingReplays) {
         << out << err;
     const auto lines = Lines(out);
     ASSERT_EQ(lines.size(), 3u) << out;
-    const std::regex level(
-        R"(Level (\d): (\w+) -> (\w+) \(route \d of 4\): arrived with \d+\.\d s left; statement: )"
-        R"(cash \$ (\d+), comfort \$ (\d+), time bonus \$ (\d+), total \$ (\d+); cash after (\d+))");
-    std::smatch first, second;
-    ASSERT_TRUE(std::regex_match(lines[0], first, level)) << lines[0];
-    ASSERT_TRUE(std::regex_match(lines[1], second, level)) << lines[1];
-    EXPECT_EQ(first[2], "Madrid");
-    EXPECT_EQ(second[2], first[3]) << "the second level starts in the first one's arrival city";
-    for (const std::smatch* m : {&first, &second})
-        EXPECT_EQ(std::stoi((*m)[4]) + std::stoi((*m)[5]) + std::stoi((*m)[6]), std::stoi((*m)[7]))
-            << (*m)[0];
-    EXPECT_EQ(std::stoi(first[8]), std::stoi(first[7])) << "a fresh store starts with no cash";
-    const int cash = std::stoi(second[8]);
-    EXPECT_EQ(cash, std::stoi(first[8]) + std::stoi(second[7]));
+    struct LevelLine {
+        int number = 0, route = 0, cash = 0, comfort = 0, bonus = 0, total = 0, after = 0;
+        char city[64] = {}, arrival[64] = {};
+        double left = 0.0;
+        bool Read(const std::string& line) {
+            int used = 0;
+            const int n = std::sscanf(
+                line.c_str(),
+                "Level %d: %63s -> %63s (route %d of 4): arrived with %lf s left; statement: "
+                "cash $ %d, comfort $ %d, time bonus $ %d, total $ %d; cash after %d%n",
+                &number, city, arrival, &route, &left, &cash, &comfort, &bonus, &total, &after, &used);
+            return n == 10 && used == static_cast<int>(line.size());
+        }
+    } first, second;
+    ASSERT_TRUE(first.Read(lines[0])) << lines[0];
+    ASSERT_TRUE(second.Read(lines[1])) << lines[1];
+    EXPECT_EQ(first.number, 1);
+    EXPECT_EQ(second.number, 2);
+    EXPECT_STREQ(first.city, "Madrid");
+    EXPECT_STREQ(second.city, first.arrival) << "the second level starts in the first one's arrival city";
+    for (const LevelLine* l : {&first, &second}) {
+        EXPECT_EQ(l->cash + l->comfort + l->bonus, l->total) << l->number;
+        EXPECT_GT(l->left, 0.0) << l->number;
+    }
+    EXPECT_EQ(first.after, first.total) << "a fresh store starts with no cash";
+    const int cash = second.after;
+    EXPECT_EQ(cash, first.after + second.total);
     EXPECT_EQ(lines[2].rfind("Autoplay: 2 of 2 levels completed; ", 0), 0u) << lines[2];
 
     std::string replayed, replayErr;
