@@ -31,6 +31,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/store/SqliteStoreBackend.h"
 
 namespace {
 
@@ -111,6 +112,8 @@ Stats Summarize(const std::vector<Sample>& samples) {
 class RawSqlite {
   public:
     explicit RawSqlite(const std::string& path) {
+        // Both sides run with the process settings the game uses.
+        SqliteStoreBackend::ConfigureProcess();
         sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr);
         sqlite3_exec(db_,

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -321,8 +322,18 @@ bool MoveAside(const std::string& path, std::string* aside, std::string* error) 
 
 }  // namespace
 
+void SqliteStoreBackend::ConfigureProcess() {
+    // SQLite's allocation statistics take one process-wide mutex on every
+    // allocation, which the game thread's commits and the checkpoint worker
+    // would contend for; the store reads no statistics. After SQLite's first
+    // use the call is refused and nothing changes.
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 std::unique_ptr<StoreBackend> SqliteStoreBackend::Open(const std::string& path, const StoreOptions& options,
                                                        Values* values, std::string* error) {
+    ConfigureProcess();
     values->clear();
     auto refuse = [&](std::string message) -> std::unique_ptr<StoreBackend> {
         values->clear();

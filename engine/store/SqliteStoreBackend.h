@@ -44,6 +44,12 @@ class SqliteStoreBackend final : public StoreBackend {
     static std::unique_ptr<StoreBackend> Open(const std::string& path, const StoreOptions& options,
                                               std::map<std::string, StoreValue>* values, std::string* error);
 
+    // Process-wide SQLite settings the store wants (no allocation statistics,
+    // whose mutex every allocation of every thread takes). Open calls it;
+    // code that uses SQLite before the first store opens calls it first, as
+    // the settings can only be made before SQLite's first use.
+    static void ConfigureProcess();
+
     ~SqliteStoreBackend() override;
     SqliteStoreBackend(const SqliteStoreBackend&) = delete;
     SqliteStoreBackend& operator=(const SqliteStoreBackend&) = delete;

@@ -1,8 +1,13 @@
 #include "engine/store/StoreCheckpointer.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "engine/core/Log.h"
 
@@ -31,12 +36,19 @@ std::unique_ptr<StoreCheckpointer> StoreCheckpointer::Start(const std::string& p
         return nullptr;
     }
     return std::unique_ptr<StoreCheckpointer>(
-        new StoreCheckpointer(db, commitsPerCheckpoint < 1 ? 1 : commitsPerCheckpoint, restartSql));
+        new StoreCheckpointer(db, path, commitsPerCheckpoint < 1 ? 1 : commitsPerCheckpoint, restartSql));
 }
 
-StoreCheckpointer::StoreCheckpointer(sqlite3* db, int commitsPerCheckpoint, std::string restartSql)
-    : db_(db), commitsPerCheckpoint_(commitsPerCheckpoint), restartSql_(std::move(restartSql)) {
-    thread_ = std::thread([this] { Run(); });
+StoreCheckpointer::StoreCheckpointer(sqlite3* db, const std::string& path, int commitsPerCheckpoint,
+                                     std::string restartSql)
+    : db_(db),
+      logPath_(path + "-wal"),
+      commitsPerCheckpoint_(commitsPerCheckpoint),
+      restartSql_(std::move(restartSql)) {
+    thread_ = std::thread([this] {
+        ReserveLog();
+        Run();
+    });
 }
 
 StoreCheckpointer::~StoreCheckpointer() {
@@ -44,6 +56,7 @@ StoreCheckpointer::~StoreCheckpointer() {
     requests_.fetch_add(1, std::memory_order_acq_rel);
     requests_.notify_one();
     if (thread_.joinable()) thread_.join();
+    if (logFd_ >= 0) ::close(logFd_);
     sqlite3_close(db_);
 }
 
@@ -99,7 +112,27 @@ void StoreCheckpointer::Run() {
             StartLogOver();
             break;
         }
+        ReserveLog();
         completed_.fetch_add(1, std::memory_order_acq_rel);
+    }
+}
+
+void StoreCheckpointer::ReserveLog() {
+    // A commit that appends to the log past its allocated blocks makes the
+    // file system allocate them, and that waits for the inode's block map
+    // while this thread's sync writes the log out: milliseconds on the game
+    // thread. Blocks reserved ahead of the log's end (the file's size stays
+    // as it is, so SQLite sees nothing) take the allocation off the commit.
+    if (logFd_ < 0) logFd_ = ::open(logPath_.c_str(), O_RDWR | O_CLOEXEC);
+    if (logFd_ < 0) return;
+    struct stat st {};
+    if (::fstat(logFd_, &st) != 0) return;
+    const off_t want = st.st_size + kLogReserve;
+    if (static_cast<off_t>(st.st_blocks) * 512 >= want) return;
+    if (::fallocate(logFd_, FALLOC_FL_KEEP_SIZE, 0, want) != 0 && !reserveWarned_) {
+        // Not every file system can; the commits then allocate as they go.
+        Log::Infof("Progress store: the log cannot be reserved ahead ({})", std::strerror(errno));
+        reserveWarned_ = true;
     }
 }
 

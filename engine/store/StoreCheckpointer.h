@@ -12,7 +12,9 @@
 // over from its beginning and syncs its new header. The worker makes that
 // commit itself when the game is not writing (a statement given by the
 // store that rewrites a value to what it already is), so that sync, too,
-// happens off the game thread.
+// happens off the game thread. The worker also keeps the log's disk blocks
+// allocated ahead of its end, so that a commit never waits for the file
+// system to allocate them while the worker's sync holds the file's block map.
 #pragma once
 
 #include <atomic>
@@ -49,11 +51,18 @@ class StoreCheckpointer {
     uint32_t Restarts() const { return restarts_.load(std::memory_order_relaxed); }
 
   private:
-    StoreCheckpointer(sqlite3* db, int commitsPerCheckpoint, std::string restartSql);
+    StoreCheckpointer(sqlite3* db, const std::string& path, int commitsPerCheckpoint, std::string restartSql);
     void Run();
     void StartLogOver();
+    void ReserveLog();
+
+    // Bytes of the log's blocks kept allocated past its end.
+    static constexpr long kLogReserve = 8L << 20;
 
     sqlite3* db_ = nullptr;  // owned; used by the worker thread only
+    const std::string logPath_;
+    int logFd_ = -1;  // the log file, worker thread only
+    bool reserveWarned_ = false;
     const int commitsPerCheckpoint_;
     const std::string restartSql_;
     int commitsSinceRequest_ = 0;       // game thread only
