@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -129,6 +130,12 @@ void StoreCheckpointer::ReserveLog() {
     if (::fstat(logFd_, &st) != 0) return;
     const off_t want = st.st_size + kLogReserve;
     if (static_cast<off_t>(st.st_blocks) * 512 >= want) return;
+    // Never at the cost of a nearly full disk, where the space is worth more
+    // than the speed.
+    struct statvfs fs {};
+    if (::fstatvfs(logFd_, &fs) != 0 ||
+        static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kMinFreeForReserve)
+        return;
     if (::fallocate(logFd_, FALLOC_FL_KEEP_SIZE, 0, want) != 0 && !reserveWarned_) {
         // Not every file system can; the commits then allocate as they go.
         Log::Infof("Progress store: the log cannot be reserved ahead ({})", std::strerror(errno));
@@ -145,4 +152,10 @@ void StoreCheckpointer::StartLogOver() {
     if (sqlite3_exec(db_, restartSql_.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
         restarts_.fetch_add(1, std::memory_order_relaxed);
     }
+}
+
+long long StoreCheckpointer::ReservedPastLogEnd(const std::string& storePath) {
+    struct stat st {};
+    if (::stat((storePath + "-wal").c_str(), &st) != 0) return 0;
+    return static_cast<long long>(st.st_blocks) * 512 - static_cast<long long>(st.st_size);
 }

@@ -49,6 +49,8 @@ class StoreCheckpointer {
     // (tests and benchmarks).
     uint32_t Completed() const { return completed_.load(std::memory_order_acquire); }
     uint32_t Restarts() const { return restarts_.load(std::memory_order_relaxed); }
+    // The bytes of the store's log allocated on disk past its end (tests).
+    static long long ReservedPastLogEnd(const std::string& storePath);
 
   private:
     StoreCheckpointer(sqlite3* db, const std::string& path, int commitsPerCheckpoint, std::string restartSql);
@@ -58,6 +60,8 @@ class StoreCheckpointer {
 
     // Bytes of the log's blocks kept allocated past its end.
     static constexpr long kLogReserve = 8L << 20;
+    // Free space the file system must have for the reserve to be taken.
+    static constexpr unsigned long long kMinFreeForReserve = 256ULL << 20;
 
     sqlite3* db_ = nullptr;  // owned; used by the worker thread only
     const std::string logPath_;

@@ -5,6 +5,7 @@
 #include <linux/fs.h>
 #include <sqlite3.h>
 #include <sys/ioctl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/store/SqliteStoreBackend.h"
+#include "engine/store/StoreCheckpointer.h"
 
 namespace fs = std::filesystem;
 
@@ -311,6 +313,36 @@ TEST(SqliteStore, AnotherProgramsDatabaseIsMovedAsideNotAdopted) {
     auto store = Open(path);
     EXPECT_TRUE(store->All().empty());
     EXPECT_EQ(FilesWith(folder.Path(), ".bad-").size(), 1u);
+}
+
+TEST(SqliteStore, TheLogKeepsBlocksAllocatedAheadOfItsEnd) {
+    // Appending to the log then never waits for the file system to allocate
+    // blocks while the checkpoint worker syncs the file.
+    TempFolder folder;
+    const std::string path = folder.File("progress.db");
+    struct statvfs fs {};
+    ASSERT_EQ(statvfs(folder.Path().c_str(), &fs), 0);
+    if (static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < (512ULL << 20))
+        GTEST_SKIP() << "too little free space for the reserve";
+    StoreOptions options;
+    options.commitsPerCheckpoint = 16;
+    std::map<std::string, StoreValue> values;
+    std::string error;
+    auto backend = SqliteStoreBackend::Open(path, options, &values, &error);
+    ASSERT_TRUE(backend) << error;
+    auto* sqlite = dynamic_cast<SqliteStoreBackend*>(backend.get());
+    ASSERT_NE(sqlite, nullptr);
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(backend->Write("Counter", StoreValue(i), &error)) << error;
+    for (int wait = 0; wait < 200 && sqlite->CheckpointsCompleted() < 2; ++wait) usleep(10000);
+    ASSERT_GE(sqlite->CheckpointsCompleted(), 2u);
+    const int probe = ::open(folder.File("probe").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(probe, 0);
+    const bool canReserve = ::fallocate(probe, FALLOC_FL_KEEP_SIZE, 0, 4096) == 0;
+    ::close(probe);
+    if (!canReserve) GTEST_SKIP() << "the file system cannot reserve blocks";
+    EXPECT_GE(StoreCheckpointer::ReservedPastLogEnd(path), 4LL << 20);
+    backend.reset();
+    EXPECT_FALSE(fs::exists(path + "-wal")) << "the reserve goes with the log on close";
 }
 
 TEST(SqliteStore, AFullDiskFailsTheWriteKeepsTheValueAndLosesNothingEarlier) {
