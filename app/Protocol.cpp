@@ -101,6 +101,20 @@ std::string Quote(std::string_view s) {
     return "'" + std::string(s) + "'";
 }
 
+// Visits each live object of the scene that carries a component of the class named; a
+// name that is no component class is a bad request.
+template <class Visit>
+void ForEachWithComponent(Scene* scene, const std::string& className, Visit&& visit) {
+    const TypeRegistry& reg = TypeRegistry::Global();
+    const TypeInfo* type = reg.Find(className);
+    if (!type || type->kind != TypeInfo::Kind::Component)
+        RequestArgs::Fail("there is no component class named " + Quote(className));
+    if (!scene) return;
+    scene->ForEachObject([&](SceneObject& o) {
+        if (!o.IsDestroying() && reg.FindComponentOn(o, className)) visit(o);
+    });
+}
+
 }  // namespace
 
 Protocol::Protocol(Engine& engine, ProtocolOptions options)
@@ -327,15 +341,9 @@ void Protocol::Find(const RequestArgs& args, JsonValue& answer) {
         const std::string tag = args.String("tag");
         found = scene ? scene->FindWithTag(tag) : nullptr;
     } else {
-        const std::string className = args.String("component");
-        const TypeRegistry& reg = TypeRegistry::Global();
-        const TypeInfo* type = reg.Find(className);
-        if (!type || type->kind != TypeInfo::Kind::Component)
-            RequestArgs::Fail("there is no component class named " + Quote(className));
-        if (scene)
-            scene->ForEachObject([&](SceneObject& o) {
-                if (!found && !o.IsDestroying() && reg.FindComponentOn(o, className)) found = &o;
-            });
+        ForEachWithComponent(scene, args.String("component"), [&](SceneObject& o) {
+            if (!found) found = &o;
+        });
     }
     answer["found"] = found != nullptr;
     if (found) {
@@ -354,15 +362,8 @@ void Protocol::FindAll(const RequestArgs& args, JsonValue& answer) {
         if (scene)
             for (SceneObject* o : scene->FindAllWithTag(tag)) paths.push_back(PathOf(*o));
     } else {
-        const std::string className = args.String("component");
-        const TypeRegistry& reg = TypeRegistry::Global();
-        const TypeInfo* type = reg.Find(className);
-        if (!type || type->kind != TypeInfo::Kind::Component)
-            RequestArgs::Fail("there is no component class named " + Quote(className));
-        if (scene)
-            scene->ForEachObject([&](SceneObject& o) {
-                if (!o.IsDestroying() && reg.FindComponentOn(o, className)) paths.push_back(PathOf(o));
-            });
+        ForEachWithComponent(scene, args.String("component"),
+                             [&](SceneObject& o) { paths.push_back(PathOf(o)); });
     }
     answer["paths"] = std::move(paths);
 }

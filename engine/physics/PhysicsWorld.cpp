@@ -188,6 +188,13 @@ struct QueryFilter {
     }
 };
 
+// Whether a hit of `s` at `fraction` beats the best so far; equal distances go to the
+// collider with the lower id, so queries answer the same whatever order the broadphase reports.
+bool Nearer(const ColliderSlot* best, btScalar bestFraction, const ColliderSlot* s, btScalar fraction) {
+    if (!best) return true;
+    return fraction < bestFraction || (fraction == bestFraction && s->id <= best->id);
+}
+
 struct NearestRay : btCollisionWorld::RayResultCallback {
     QueryFilter filter;
     ColliderSlot* best = nullptr;
@@ -200,9 +207,7 @@ struct NearestRay : btCollisionWorld::RayResultCallback {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderSlot* s = SlotOf(r.m_collisionObject, child);
         if (!s) return m_closestHitFraction;
-        if (best && (r.m_hitFraction > m_closestHitFraction ||
-                     (r.m_hitFraction == m_closestHitFraction && s->id > best->id)))
-            return m_closestHitFraction;
+        if (!Nearer(best, m_closestHitFraction, s, r.m_hitFraction)) return m_closestHitFraction;
         best = s;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
@@ -232,9 +237,7 @@ struct NearestSweep : btCollisionWorld::ConvexResultCallback {
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         ColliderSlot* s = SlotOf(r.m_hitCollisionObject, child);
         if (!s) return m_closestHitFraction;
-        if (best && (r.m_hitFraction > m_closestHitFraction ||
-                     (r.m_hitFraction == m_closestHitFraction && s->id > best->id)))
-            return m_closestHitFraction;
+        if (!Nearer(best, m_closestHitFraction, s, r.m_hitFraction)) return m_closestHitFraction;
         best = s;
         m_closestHitFraction = r.m_hitFraction;
         normal = n;
@@ -1204,6 +1207,32 @@ void PhysicsWorld::OnSceneUnloading(Scene& /*scene*/) {
 
 // ---- queries -----------------------------------------------------------------------
 
+namespace {
+
+// What a query found, as a hit: a ray from `from` along the unit `dir`, `length` long.
+bool NearestHit(const NearestRay& ray, Vec3 from, Vec3 dir, float length, RaycastHit& hit) {
+    if (!ray.best) return false;
+    hit.distance = ray.m_closestHitFraction * length;
+    hit.point = from + dir * hit.distance;
+    hit.normal = Math::Normalize(FromBt(ray.normal));
+    hit.collider = ray.best->collider;
+    hit.rigidbody = ray.best->owner ? ray.best->owner->rigidbody : nullptr;
+    return true;
+}
+
+// A shape swept `length` far.
+bool NearestHit(const NearestSweep& sweep, float length, RaycastHit& hit) {
+    if (!sweep.best) return false;
+    hit.distance = sweep.m_closestHitFraction * length;
+    hit.point = FromBt(sweep.point);
+    hit.normal = Math::Normalize(FromBt(sweep.normal));
+    hit.collider = sweep.best->collider;
+    hit.rigidbody = sweep.best->owner ? sweep.best->owner->rigidbody : nullptr;
+    return true;
+}
+
+}  // namespace
+
 bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance,
                            bool ignoreTriggers, const Rigidbody* ignore) {
     Impl& m = *impl_;
@@ -1217,13 +1246,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     ray.filter.ignoreTriggers = ignoreTriggers;
     ray.filter.ignoreBody = ignore ? ignore->slot_ : nullptr;
     m.world.rayTest(ToBt(origin), ToBt(to), ray);
-    if (!ray.best) return false;
-    hit.distance = ray.m_closestHitFraction * maxDistance;
-    hit.point = origin + dir * hit.distance;
-    hit.normal = Math::Normalize(FromBt(ray.normal));
-    hit.collider = ray.best->collider;
-    hit.rigidbody = ray.best->owner ? ray.best->owner->rigidbody : nullptr;
-    return true;
+    return NearestHit(ray, origin, dir, maxDistance, hit);
 }
 
 bool PhysicsWorld::CapsuleCast(Vec3 center, float radius, float height, Vec3 direction, float maxDistance,
@@ -1243,13 +1266,7 @@ bool PhysicsWorld::CapsuleCast(Vec3 center, float radius, float height, Vec3 dir
     btTransform from = ToBt(center, Quat{1, 0, 0, 0});
     btTransform to = ToBt(center + dir * maxDistance, Quat{1, 0, 0, 0});
     m.world.convexSweepTest(&shape, from, to, sweep);
-    if (!sweep.best) return false;
-    hit.distance = sweep.m_closestHitFraction * maxDistance;
-    hit.point = FromBt(sweep.point);
-    hit.normal = Math::Normalize(FromBt(sweep.normal));
-    hit.collider = sweep.best->collider;
-    hit.rigidbody = sweep.best->owner ? sweep.best->owner->rigidbody : nullptr;
-    return true;
+    return NearestHit(sweep, maxDistance, hit);
 }
 
 bool PhysicsWorld::SweepMover(const CharacterController& mover, Vec3 from, Vec3 direction, float distance,
@@ -1263,13 +1280,7 @@ bool PhysicsWorld::SweepMover(const CharacterController& mover, Vec3 from, Vec3 
     sweep.filter.ignoreCollider = s;
     m.world.convexSweepTest(&shape, ToBt(from, Quat{1, 0, 0, 0}),
                             ToBt(from + direction * distance, Quat{1, 0, 0, 0}), sweep);
-    if (!sweep.best) return false;
-    hit.distance = sweep.m_closestHitFraction * distance;
-    hit.point = FromBt(sweep.point);
-    hit.normal = Math::Normalize(FromBt(sweep.normal));
-    hit.collider = sweep.best->collider;
-    hit.rigidbody = sweep.best->owner ? sweep.best->owner->rigidbody : nullptr;
-    return true;
+    return NearestHit(sweep, distance, hit);
 }
 
 bool PhysicsWorld::ProbeMover(const CharacterController& mover, Vec3 from, Vec3 direction, float distance,
@@ -1279,13 +1290,7 @@ bool PhysicsWorld::ProbeMover(const CharacterController& mover, Vec3 from, Vec3 
     NearestRay ray;
     ray.filter.ignoreCollider = s;
     impl_->world.rayTest(ToBt(from), ToBt(from + direction * distance), ray);
-    if (!ray.best) return false;
-    hit.distance = ray.m_closestHitFraction * distance;
-    hit.point = from + direction * hit.distance;
-    hit.normal = Math::Normalize(FromBt(ray.normal));
-    hit.collider = ray.best->collider;
-    hit.rigidbody = ray.best->owner ? ray.best->owner->rigidbody : nullptr;
-    return true;
+    return NearestHit(ray, from, direction, distance, hit);
 }
 
 Vec3 PhysicsWorld::DepenetrateMover(const CharacterController& mover, Vec3 center) {

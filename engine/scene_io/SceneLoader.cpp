@@ -289,25 +289,37 @@ class SceneBuild {
         if (made) *made = object;
         if (!id.empty() && !DeclareId(scope.prefix + id, object, scope, path)) return false;
 
-        if (const JsonValue* components = Member(node, "components")) {
-            if (!components->is_array())
-                return Fail(scope, path + "/components", "expected an array, got " + JsonKind(*components));
-            for (size_t i = 0; i < components->size(); ++i)
-                if (!BuildComponent(*object, (*components)[i], scope,
-                                    path + "/components/" + std::to_string(i)))
-                    return false;
-        }
+        if (!BuildComponents(*object, node, scope, path)) return false;
         for (Override* o : changes)
             if (!QueueOverrideFields(*object, *o)) return false;
 
-        if (const JsonValue* children = Member(node, "children")) {
-            if (!children->is_array())
-                return Fail(scope, path + "/children", "expected an array, got " + JsonKind(*children));
-            for (size_t i = 0; i < children->size(); ++i)
-                if (!BuildNode((*children)[i], scope, path + "/children/" + std::to_string(i), object,
-                               depth + 1, {}, nullptr))
-                    return false;
-        }
+        return BuildChildren(object, node, scope, path, depth);
+    }
+
+    // The node's "components" (when it has them) onto `object`.
+    bool BuildComponents(SceneObject& object, const JsonValue& node, const Scope& scope,
+                         const std::string& path) {
+        const JsonValue* components = Member(node, "components");
+        if (!components) return true;
+        if (!components->is_array())
+            return Fail(scope, path + "/components", "expected an array, got " + JsonKind(*components));
+        for (size_t i = 0; i < components->size(); ++i)
+            if (!BuildComponent(object, (*components)[i], scope, path + "/components/" + std::to_string(i)))
+                return false;
+        return true;
+    }
+
+    // The node's "children" (when it has them) under `object`.
+    bool BuildChildren(SceneObject* object, const JsonValue& node, const Scope& scope,
+                       const std::string& path, int depth) {
+        const JsonValue* children = Member(node, "children");
+        if (!children) return true;
+        if (!children->is_array())
+            return Fail(scope, path + "/children", "expected an array, got " + JsonKind(*children));
+        for (size_t i = 0; i < children->size(); ++i)
+            if (!BuildNode((*children)[i], scope, path + "/children/" + std::to_string(i), object, depth + 1,
+                           {}, nullptr))
+                return false;
         return true;
     }
 
@@ -476,23 +488,8 @@ class SceneBuild {
                             "the prefab '" + prefab + "' has no object with the id '" + o->key + "'");
 
         // Extra components and children of this instance, written in the placing file.
-        if (const JsonValue* components = Member(node, "components")) {
-            if (!components->is_array())
-                return Fail(scope, path + "/components", "expected an array, got " + JsonKind(*components));
-            for (size_t i = 0; i < components->size(); ++i)
-                if (!BuildComponent(*object, (*components)[i], scope,
-                                    path + "/components/" + std::to_string(i)))
-                    return false;
-        }
-        if (const JsonValue* children = Member(node, "children")) {
-            if (!children->is_array())
-                return Fail(scope, path + "/children", "expected an array, got " + JsonKind(*children));
-            for (size_t i = 0; i < children->size(); ++i)
-                if (!BuildNode((*children)[i], scope, path + "/children/" + std::to_string(i), object,
-                               depth + 1, {}, nullptr))
-                    return false;
-        }
-        return true;
+        if (!BuildComponents(*object, node, scope, path)) return false;
+        return BuildChildren(object, node, scope, path, depth);
     }
 
     // Ids inside an instance are named after it ("stop1/side"). A prefab whose

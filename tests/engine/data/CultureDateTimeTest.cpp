@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -119,29 +120,6 @@ TEST(CultureDateTime, CultureNamesFromTheEnvironmentAreNormalized) {
     };
     for (const Case& c : cases) EXPECT_EQ(CultureDateTime::NormalizeCultureName(c.raw), c.culture) << c.raw;
 }
-
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(CultureDateTime, TheDeviceCultureComesFromLcAllThenLcTimeThenLang) {
     struct Case {

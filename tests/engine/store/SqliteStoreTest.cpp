@@ -23,6 +23,7 @@
 #include "engine/store/SettingsStore.h"
 #include "engine/store/SqliteStoreBackend.h"
 #include "engine/store/StoreCheckpointer.h"
+#include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
 
@@ -71,30 +72,6 @@ std::string QueryText(const std::string& path, const char* sql) {
     sqlite3_close(db);
     return out;
 }
-
-// Sets an environment variable for one test and puts it back afterwards.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(SqliteStore, ValuesOfEveryTypeSurviveReopening) {
     TempFolder folder;
@@ -171,10 +148,13 @@ TEST(SqliteStore, TheWorkerStartsTheLogOverSoTheGameThreadNeverSyncs) {
     ASSERT_TRUE(backend) << error;
     auto* sqlite = dynamic_cast<SqliteStoreBackend*>(backend.get());
     ASSERT_NE(sqlite, nullptr);
-    for (int burst = 0; burst < 10; ++burst) {
+    // Bursts of writes with pauses between them; each pause lasts until the
+    // worker has finished the round the burst asked for (or 5 s on a busy machine).
+    for (unsigned burst = 0; burst < 10; ++burst) {
         for (int i = 0; i < 32; ++i)
-            ASSERT_TRUE(backend->Write("Counter", StoreValue(burst * 32 + i), &error)) << error;
-        usleep(40000);
+            ASSERT_TRUE(backend->Write("Counter", StoreValue(static_cast<int>(burst) * 32 + i), &error))
+                << error;
+        for (int wait = 0; wait < 500 && sqlite->CheckpointsCompleted() <= burst; ++wait) usleep(10000);
     }
     EXPECT_GE(sqlite->CheckpointsCompleted(), 5u);
     EXPECT_GE(sqlite->LogRestarts(), 3u);
@@ -332,9 +312,15 @@ TEST(SqliteStore, TheLogKeepsBlocksAllocatedAheadOfItsEnd) {
     ASSERT_TRUE(backend) << error;
     auto* sqlite = dynamic_cast<SqliteStoreBackend*>(backend.get());
     ASSERT_NE(sqlite, nullptr);
-    for (int i = 0; i < 40; ++i) ASSERT_TRUE(backend->Write("Counter", StoreValue(i), &error)) << error;
-    for (int wait = 0; wait < 200 && sqlite->CheckpointsCompleted() < 2; ++wait) usleep(10000);
-    ASSERT_GE(sqlite->CheckpointsCompleted(), 2u);
+    // Two checkpoint rounds, one after the other (requests that arrive while the
+    // worker is busy are served by one round).
+    for (unsigned round = 1; round <= 2; ++round) {
+        for (int i = 0; i < options.commitsPerCheckpoint; ++i)
+            ASSERT_TRUE(backend->Write("Counter", StoreValue(static_cast<int>(round) * 100 + i), &error))
+                << error;
+        for (int wait = 0; wait < 1000 && sqlite->CheckpointsCompleted() < round; ++wait) usleep(10000);
+        ASSERT_GE(sqlite->CheckpointsCompleted(), round);
+    }
     const int probe = ::open(folder.File("probe").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(probe, 0);
     const bool canReserve = ::fallocate(probe, FALLOC_FL_KEEP_SIZE, 0, 4096) == 0;
