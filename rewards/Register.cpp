@@ -3,10 +3,13 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "rewards/AdsInitialization.h"
 #include "rewards/AdsManager.h"
+#include "rewards/Demo.h"
 #include "rewards/DoubleRewardVideoAds.h"
 #include "rewards/GameplayAdManager.h"
 #include "rewards/MenuAdManager.h"
 #include "rewards/RewardedVideoAds.h"
+#include "rewards/XPManagerCharacter.h"
+#include "rewards/XpManager.h"
 
 void RegisterRewardsTypes(TypeRegistry& reg) {
     reg.Component<AdsManager>("AdsManager")
@@ -36,6 +39,49 @@ void RegisterRewardsTypes(TypeRegistry& reg) {
         .Method("ShowRewardedAd", &RewardedVideoAds::ShowRewardedAd);
     reg.Component<GameplayAdManager>("GameplayAdManager");
     reg.Component<MenuAdManager>("MenuAdManager");
+
+    // Experience levels.
+    reg.Record<CurveKey>("CurveKey").Field("time", &CurveKey::time).Field("value", &CurveKey::value);
+    reg.Record<XPGroup>("XPGroup")
+        .Field("GraphName", &XPGroup::GraphName)
+        .Field("levelMax", &XPGroup::levelMax)
+        .Property("LevelMax", &XPGroup::LevelMax, &XPGroup::SetLevelMax)
+        .Field("xpMin", &XPGroup::xpMin)
+        .Property("XpMin", &XPGroup::XpMin, &XPGroup::SetXpMin)
+        .Field("xpMax", &XPGroup::xpMax)
+        .Property("XpMax", &XPGroup::XpMax, &XPGroup::SetXpMax)
+        .Field("UseCurve", &XPGroup::UseCurve)
+        .Field("CurveValue", &XPGroup::CurveValue)
+        .Field("XPValueList", &XPGroup::XPValueList)
+        .Field("isOpen", &XPGroup::isOpen)
+        .Field("isShowListMode", &XPGroup::isShowListMode)
+        .Field("ShowValues", &XPGroup::ShowValues)
+        .Field("listModeScroll", &XPGroup::listModeScroll)
+        .Field("BoxColor", &XPGroup::BoxColor);
+    reg.Component<XpManager>("XpManager")
+        .Field("XPGroupList", &XpManager::XPGroupList)
+        .Field("windowId", &XpManager::windowId)
+        .Method("GetXPValue", &XpManager::GetXPValue);
+    reg.Component<XPManagerCharacter>("XPManagerCharacter")
+        .Field("Level", &XPManagerCharacter::Level)
+        .Field("CurrentXP", &XPManagerCharacter::CurrentXP)
+        .Field("myslider", &XPManagerCharacter::myslider)
+        .Field("levelText", &XPManagerCharacter::levelText)
+        .Field("ExperienceText", &XPManagerCharacter::ExperienceText)
+        .Field("sliderMinValue", &XPManagerCharacter::sliderMinValue)
+        .Field("sliderMaxValue", &XPManagerCharacter::sliderMaxValue)
+        .Field("XPComponent", &XPManagerCharacter::XPComponent)
+        .Method("addXP", &XPManagerCharacter::addXP)
+        .Method("UpdateValues", &XPManagerCharacter::UpdateValues)
+        .Method("CheckLevel", &XPManagerCharacter::CheckLevel);
+    reg.Component<Demo>("Demo")
+        .Field("FieldInputGraphName", &Demo::FieldInputGraphName)
+        .Field("FieldLevelSlider", &Demo::FieldLevelSlider)
+        .Field("FieldLevel", &Demo::FieldLevel)
+        .Field("FieldXpValueResult", &Demo::FieldXpValueResult)
+        .Field("XpScript", &Demo::XpScript)
+        .Method("OnButton", &Demo::OnButton)
+        .Method("OnSliderChange", &Demo::OnSliderChange);
 
     // The result screens' interstitial works in every scene, with or without an adapter in it.
     AdsManager::InstallWinLoseHook();
