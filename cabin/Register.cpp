@@ -2,6 +2,7 @@
 
 #include "cabin/PassengerAndLagguageDoorAnimation.h"
 #include "cabin/VehicleDoorOpener.h"
+#include "cabin/VehicleHorn.h"
 #include "cabin/WheelRotation.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -47,6 +48,15 @@ void RegisterCabinTypes(TypeRegistry& reg) {
         .Method("PassengereDoorClose", &VehicleDoorOpener::PassengereDoorClose)
         .Method("LauggageDoorOnen", &VehicleDoorOpener::LauggageDoorOnen)
         .Method("LauggageDoorClose", &VehicleDoorOpener::LauggageDoorClose);
+
+    reg.Component<VehicleHorn>("VehicleHorn")
+        .Field("hornSound", &VehicleHorn::hornSound)
+        .Field("minHornDuration", &VehicleHorn::minHornDuration)
+        .Field("hornStopPending", &VehicleHorn::hornStopPending)
+        .Field("hornAnimationScale", &VehicleHorn::hornAnimationScale)
+        .Field("animationSpeed", &VehicleHorn::animationSpeed)
+        .Field("horn", &VehicleHorn::horn)
+        .Field("initialHornScale", &VehicleHorn::initialHornScale);
 
     reg.Component<WheelRotation>("WheelRotation").Field("speed", &WheelRotation::speed);
 }

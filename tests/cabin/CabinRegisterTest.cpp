@@ -50,6 +50,10 @@ TEST_F(CabinTypes, NamesAndDefaults) {
           "DoorLight", "OnColor", "OffColor", "Pdoors", "Ldoors"},
          {"openPassengerDoor", "openLauggageDoor", "PassengerDoorButton", "LauggageDoorButton",
           "PassengerDoorOnen", "PassengereDoorClose", "LauggageDoorOnen", "LauggageDoorClose"}},
+        {"VehicleHorn",
+         {"hornSound", "minHornDuration", "hornStopPending", "hornAnimationScale", "animationSpeed", "horn",
+          "initialHornScale"},
+         {}},
         {"WheelRotation", {"speed"}, {}},
     };
     for (const Case& c : cases) {
@@ -68,6 +72,10 @@ TEST_F(CabinTypes, NamesAndDefaults) {
     EXPECT_EQ(opener.DefaultValue("AnimSpeedPassengerDoor"), 1.0);
     EXPECT_EQ(opener.DefaultValue("temp"), true);
     EXPECT_EQ(opener.DefaultValue("Pdoors"), JsonValue::array());
+    const TypeInfo& horn = *reg.Find("VehicleHorn");
+    EXPECT_FLOAT_EQ(horn.DefaultValue("minHornDuration").get<float>(), 0.05f);
+    EXPECT_EQ(horn.DefaultValue("animationSpeed"), 10.0);
+    EXPECT_EQ(horn.DefaultValue("hornStopPending"), false);
 }
 
 TEST_F(CabinTypes, ABusControllerCallReachesTheLeafByName) {
