@@ -3,6 +3,10 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "rewards/AdsInitialization.h"
 #include "rewards/AdsManager.h"
+#include "rewards/DailyRewardBtn.h"
+#include "rewards/DailyRewardManager.h"
+#include "rewards/DailyRewardStatus.h"
+#include "rewards/DailyRewardStore.h"
 #include "rewards/Demo.h"
 #include "rewards/DoubleRewardVideoAds.h"
 #include "rewards/GameplayAdManager.h"
@@ -82,6 +86,41 @@ void RegisterRewardsTypes(TypeRegistry& reg) {
         .Field("XpScript", &Demo::XpScript)
         .Method("OnButton", &Demo::OnButton)
         .Method("OnSliderChange", &Demo::OnSliderChange);
+
+    // Daily reward.
+    {
+        using namespace Velmora::DailyReward;
+        using namespace Velmora::DailyReward::Internals;
+        reg.Enum<DailyRewardStatus>("DailyRewardStatus",
+                                    {{"UNCLAIMED_AVAILABLE", DailyRewardStatus::UNCLAIMED_AVAILABLE},
+                                     {"UNCLAIMED_UNAVAILABLE", DailyRewardStatus::UNCLAIMED_UNAVAILABLE},
+                                     {"CLAIMED", DailyRewardStatus::CLAIMED}});
+        reg.Record<DailyRewardStore>("DailyRewardStore")
+            .Field("lastTime", &DailyRewardStore::lastTime)
+            .Field("currDay", &DailyRewardStore::currDay)
+            .Field("canClaimReward", &DailyRewardStore::canClaimReward);
+        reg.Component<DailyRewardBtn>("DailyRewardBtn")
+            .Field("btn", &DailyRewardBtn::btn)
+            .Field("day", &DailyRewardBtn::day)
+            .Field("OnClaimState", &DailyRewardBtn::OnClaimState)
+            .Field("OnClaimedState", &DailyRewardBtn::OnClaimedState)
+            .Field("OnClaimUnAvailableState", &DailyRewardBtn::OnClaimUnAvailableState)
+            .Field("onRewardCollect", &DailyRewardBtn::onRewardCollect)
+            .Field("on2XRewardCollect", &DailyRewardBtn::on2XRewardCollect)
+            .Field("onClick", &DailyRewardBtn::onClick)
+            .Field("isInitialized", &DailyRewardBtn::isInitialized)
+            .Method("Init", &DailyRewardBtn::Init);
+        reg.Component<DailyRewardManager>("DailyRewardManager")
+            .Field("timeCounterText", &DailyRewardManager::timeCounterText)
+            .Field("cash", &DailyRewardManager::cash)
+            .Field("isInitialized", &DailyRewardManager::isInitialized)
+            .Field("canRefreshUI", &DailyRewardManager::canRefreshUI)
+            .Field("activeBtn", &DailyRewardManager::activeBtn)
+            .Field("adsManager", &DailyRewardManager::adsManager)
+            .Method("SetRewardCash", &DailyRewardManager::SetRewardCash)
+            .Method("CollectReward", &DailyRewardManager::CollectReward)
+            .Method("Collect2XReward", &DailyRewardManager::Collect2XReward);
+    }
 
     // The result screens' interstitial works in every scene, with or without an adapter in it.
     AdsManager::InstallWinLoseHook();
