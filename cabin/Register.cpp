@@ -1,9 +1,17 @@
 #include "cabin/Register.h"
 
+#include "cabin/AnnouncementSystem.h"
+#include "cabin/GearSelector.h"
+#include "cabin/HandBrakeController.h"
+#include "cabin/MobileControl.h"
 #include "cabin/PassengerAndLagguageDoorAnimation.h"
+#include "cabin/SeatBeltSystem.h"
 #include "cabin/VehicleDoorOpener.h"
 #include "cabin/VehicleHorn.h"
+#include "cabin/VehicleSoundSystem.h"
 #include "cabin/WheelRotation.h"
+#include "cabin/WiperSystem.h"
+#include "cabin/pushStartButton.h"
 #include "engine/reflect/TypeRegistry.h"
 
 void RegisterCabinTypes(TypeRegistry& reg) {
@@ -59,4 +67,75 @@ void RegisterCabinTypes(TypeRegistry& reg) {
         .Field("initialHornScale", &VehicleHorn::initialHornScale);
 
     reg.Component<WheelRotation>("WheelRotation").Field("speed", &WheelRotation::speed);
+
+    reg.Component<WiperSystem>("WiperSystem")
+        .Field("wiperRight", &WiperSystem::wiperRight)
+        .Field("wiperLeft", &WiperSystem::wiperLeft)
+        .Field("AnimSpeed", &WiperSystem::AnimSpeed)
+        .Field("WiperAudio", &WiperSystem::WiperAudio)
+        .Field("wiperLight", &WiperSystem::wiperLight)
+        .Field("OnColor", &WiperSystem::OnColor)
+        .Field("OffColor", &WiperSystem::OffColor)
+        .Field("wiperOn", &WiperSystem::wiperOn)
+        .Field("isAudioOn", &WiperSystem::isAudioOn)
+        .Field("temp", &WiperSystem::temp)
+        .Method("WipersButton", &WiperSystem::WipersButton)
+        .Method("WiperOn", &WiperSystem::WiperOn)
+        .Method("WiperOff", &WiperSystem::WiperOff);
+
+    reg.Component<SeatBeltSystem>("SeatBeltSystem")
+        .Field("SeatBeltAlarm", &SeatBeltSystem::SeatBeltAlarm)
+        .Field("SeatBeltClick", &SeatBeltSystem::SeatBeltClick)
+        .Field("SeatbeltBuckled", &SeatBeltSystem::SeatbeltBuckled)
+        .Field("SeatbeltUnBuckled", &SeatBeltSystem::SeatbeltUnBuckled)
+        .Field("seatbeltWarning", &SeatBeltSystem::seatbeltWarning)
+        .Field("SeatBeltLight", &SeatBeltSystem::SeatBeltLight)
+        .Field("SeatBeltBtn", &SeatBeltSystem::SeatBeltBtn)
+        .Field("OnColor", &SeatBeltSystem::OnColor)
+        .Field("OffColor", &SeatBeltSystem::OffColor)
+        .Field("isSeatBelt", &SeatBeltSystem::isSeatBelt)
+        .Field("temp", &SeatBeltSystem::temp)
+        .Method("SeatBeltButton", &SeatBeltSystem::SeatBeltButton);
+
+    reg.Component<VehicleSoundSystem>("VehicleSoundSystem")
+        .Field("Reverse", &VehicleSoundSystem::Reverse)
+        .Field("ReverseBeep", &VehicleSoundSystem::ReverseBeep)
+        .Field("temp", &VehicleSoundSystem::temp);
+
+    // A control names its announcement clip; the clip is looked up when it plays.
+    using Announcements = AnnouncementSystem;
+    reg.Component<Announcements>("AnnouncementSystem")
+        .Field("AnnouncementSource", &Announcements::AnnouncementSource)
+        .Field("AnnouncementClip", &Announcements::AnnouncementClip)
+        .Field("AnnouncementPanel", &Announcements::AnnouncementPanel)
+        .Field("temp", &Announcements::temp)
+        .Field("ValueX", &Announcements::ValueX)
+        .Field("Duration", &Announcements::Duration)
+        .Method("PlayAnnouncement",
+                static_cast<void (Announcements::*)(const std::string&)>(&Announcements::PlayAnnouncement))
+        .Method("AnnouncementSliderBtn", &Announcements::AnnouncementSliderBtn);
+
+    reg.Component<GearSelector>("GearSelector")
+        .Field("GearUpwards", &GearSelector::GearUpwards)
+        .Field("GearDownwards", &GearSelector::GearDownwards)
+        .Field("GearBar", &GearSelector::GearBar)
+        .Field("vehicleController", &GearSelector::vehicleController)
+        .Method("SwitchGear", &GearSelector::SwitchGear)
+        .Method("ChangeSliderValue", &GearSelector::ChangeSliderValue);
+
+    reg.Component<HandBrakeController>("HandBrakeController")
+        .Field("Handbrake_UIController", &HandBrakeController::Handbrake_UIController)
+        .Field("isBrake", &HandBrakeController::isBrake)
+        .Field("HandbrakeSource", &HandBrakeController::HandbrakeSource)
+        .Field("handbrakeOn", &HandBrakeController::handbrakeOn)
+        .Field("handbrakeOff", &HandBrakeController::handbrakeOff)
+        .Method("handbrake", &HandBrakeController::handbrake);
+
+    reg.Component<pushStartButton>("pushStartButton")
+        .Field("pushStartLight", &pushStartButton::pushStartLight)
+        .Field("OffColor", &pushStartButton::OffColor)
+        .Field("OnColor", &pushStartButton::OnColor);
+
+    reg.Component<MobileControl>("MobileControl")
+        .Method("ChangeController", &MobileControl::ChangeController);
 }

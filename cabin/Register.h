@@ -1,6 +1,6 @@
-// Registers the bus cabin classes (door leaves, door controls and spinning
-// parts) under the names that scene files, delayed calls and the automation
-// protocol use.
+// Registers the bus cabin classes (doors, horn, wipers and alarms,
+// announcements, driving controls and spinning parts) under the names that scene files, delayed calls and the
+// automation protocol use.
 #pragma once
 
 class TypeRegistry;

@@ -1,9 +1,14 @@
 // The cabin classes are found by the exact names scene files and delayed calls use.
+#include "cabin/AnnouncementSystem.h"
+#include "cabin/MobileControl.h"
 #include "cabin/PassengerAndLagguageDoorAnimation.h"
 #include "cabin/Register.h"
 #include "engine/anim/RegisterMedia.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/SceneEvent.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/RegisterUi.h"
+#include "gameplay/StoreKeys.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +60,26 @@ TEST_F(CabinTypes, NamesAndDefaults) {
           "initialHornScale"},
          {}},
         {"WheelRotation", {"speed"}, {}},
+        {"WiperSystem",
+         {"wiperRight", "wiperLeft", "AnimSpeed", "WiperAudio", "wiperLight", "OnColor", "OffColor",
+          "wiperOn", "isAudioOn", "temp"},
+         {"WipersButton", "WiperOn", "WiperOff"}},
+        {"SeatBeltSystem",
+         {"SeatBeltAlarm", "SeatBeltClick", "SeatbeltBuckled", "SeatbeltUnBuckled", "seatbeltWarning",
+          "SeatBeltLight", "SeatBeltBtn", "OnColor", "OffColor", "isSeatBelt", "temp"},
+         {"SeatBeltButton"}},
+        {"VehicleSoundSystem", {"Reverse", "ReverseBeep", "temp"}, {}},
+        {"AnnouncementSystem",
+         {"AnnouncementSource", "AnnouncementClip", "AnnouncementPanel", "temp", "ValueX", "Duration"},
+         {"PlayAnnouncement", "AnnouncementSliderBtn"}},
+        {"GearSelector",
+         {"GearUpwards", "GearDownwards", "GearBar", "vehicleController"},
+         {"SwitchGear", "ChangeSliderValue"}},
+        {"HandBrakeController",
+         {"Handbrake_UIController", "isBrake", "HandbrakeSource", "handbrakeOn", "handbrakeOff"},
+         {"handbrake"}},
+        {"pushStartButton", {"pushStartLight", "OffColor", "OnColor"}, {}},
+        {"MobileControl", {}, {"ChangeController"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -76,6 +101,18 @@ TEST_F(CabinTypes, NamesAndDefaults) {
     EXPECT_FLOAT_EQ(horn.DefaultValue("minHornDuration").get<float>(), 0.05f);
     EXPECT_EQ(horn.DefaultValue("animationSpeed"), 10.0);
     EXPECT_EQ(horn.DefaultValue("hornStopPending"), false);
+    for (const char* type : {"WiperSystem", "SeatBeltSystem", "VehicleSoundSystem", "AnnouncementSystem"}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(reg.Find(type)->DefaultValue("temp"), true);
+    }
+    const TypeInfo& wipers = *reg.Find("WiperSystem");
+    EXPECT_EQ(wipers.DefaultValue("AnimSpeed"), 1.0);
+    EXPECT_EQ(wipers.DefaultValue("wiperOn"), false);
+    EXPECT_EQ(reg.Find("SeatBeltSystem")->DefaultValue("isSeatBelt"), false);
+    const TypeInfo& announcements = *reg.Find("AnnouncementSystem");
+    EXPECT_EQ(announcements.DefaultValue("ValueX"), -10.0);
+    EXPECT_EQ(announcements.DefaultValue("Duration"), 1.0);
+    EXPECT_EQ(reg.Find("HandBrakeController")->DefaultValue("isBrake"), false);
 }
 
 TEST_F(CabinTypes, ABusControllerCallReachesTheLeafByName) {
@@ -87,4 +124,31 @@ TEST_F(CabinTypes, ABusControllerCallReachesTheLeafByName) {
     std::string error;
     ASSERT_TRUE(reg.InvokeByName(*found, "DoorAnimation", &error)) << error;
     EXPECT_TRUE(leaf->isOpened);
+}
+
+TEST_F(CabinTypes, AnnouncementAndLayoutControlsReachTheirComponentsThroughSceneEvents) {
+    TestWorld w;
+    auto chime = AudioClip::Make("Chime", 0.5f);
+    auto nextStop = AudioClip::Make("NextStop", 2.0f);
+    w.engine().Assets().Add(nextStop);
+    auto* source = w.Add<AudioSource>("Speaker");
+    source->playOnAwake = false;
+    auto* announcements = w.Add<AnnouncementSystem>("Cabin");
+    announcements->AnnouncementSource = source;
+    announcements->AnnouncementClip = chime;
+    auto* layouts = w.Add<MobileControl>("Layouts");
+    w.Tick();
+
+    SceneEvent press;  // an announcement control passes its clip by name
+    press.AddCall(&announcements->Object(), "AnnouncementSystem", "PlayAnnouncement",
+                  JsonValue::array({"NextStop"}));
+    press.AddCall(&layouts->Object(), "MobileControl", "ChangeController", JsonValue::array({2}));
+    LogCapture log;
+    press.Invoke();
+    EXPECT_TRUE(log.Lines(LogLevel::Error).empty());
+    EXPECT_EQ(w.store().GetInt(StoreKeys::Controller), 2);
+    EXPECT_EQ(source->clip, chime);
+    w.RunSeconds(0.6f);
+    EXPECT_EQ(source->clip, nextStop);
+    EXPECT_TRUE(source->IsPlaying());
 }
