@@ -186,18 +186,6 @@ TEST(LevelSelectionTest, NumbersOutsideTheTablesChangeNothing) {
     EXPECT_TRUE(log.Contains("the other rows are left as they are"));
 }
 
-namespace {
-
-// Stands in for the menu's manager, which the picker's Back and Next reach by name.
-class MenuManagerStandIn : public Component {
-  public:
-    std::vector<std::string> calls;
-    void Store() { calls.push_back("Store"); }
-    void LoadGamePlay() { calls.push_back("LoadGamePlay"); }
-};
-
-}  // namespace
-
 TEST(LevelSelectionTest, CityPickerHighlightsTheStoredCity) {
     RegisterScreensForTests();
     TestWorld w;
@@ -228,17 +216,8 @@ TEST(LevelSelectionTest, CityPickerHighlightsTheStoredCity) {
     EXPECT_EQ(visible(), "0000");
     picker->FillAll();  // the menu's instance has no rows: nothing to do
 
-    // Back and Next go to the menu manager on the same object.
+    // Back and Next go to the menu manager on the same object (the menu's own tests follow them there).
     LogCapture log;
     picker->onClickBack();
     EXPECT_TRUE(log.Contains("no MenuManager"));
-    TypeRegistry& reg = TypeRegistry::Global();
-    if (reg.Find("MenuManager")) GTEST_SKIP() << "the menu manager itself is registered";
-    reg.Component<MenuManagerStandIn>("MenuManager")
-        .Method("Store", &MenuManagerStandIn::Store)
-        .Method("LoadGamePlay", &MenuManagerStandIn::LoadGamePlay);
-    auto* manager = menu->AddComponent<MenuManagerStandIn>();
-    picker->onClickBack();
-    picker->OnClickNext();
-    EXPECT_EQ(manager->calls, (std::vector<std::string>{"Store", "LoadGamePlay"}));
 }
