@@ -118,18 +118,14 @@ void StoreManager::CheckBuyStatus() {
 // --- Paging ---------------------------------------------------------------------
 
 void StoreManager::Next() {
-    if (StoreElements.empty()) {
-        Log::Warning("StoreManager: no buses are configured; there is nothing to page through");
-        return;
-    }
-    const int32_t last =
-        static_cast<int32_t>(std::min<size_t>(StoreElements.size() - 1, std::numeric_limits<int32_t>::max()));
-    OldIndex = Index;
-    Index = Index >= 0 && Index < last ? Index + 1 : 0;
-    ShowStoreElement();
+    Page(+1);
 }
 
 void StoreManager::Previous() {
+    Page(-1);
+}
+
+void StoreManager::Page(int step) {
     if (StoreElements.empty()) {
         Log::Warning("StoreManager: no buses are configured; there is nothing to page through");
         return;
@@ -137,7 +133,11 @@ void StoreManager::Previous() {
     const int32_t last =
         static_cast<int32_t>(std::min<size_t>(StoreElements.size() - 1, std::numeric_limits<int32_t>::max()));
     OldIndex = Index;
-    Index = Index > 0 && Index <= last ? Index - 1 : last;
+    // Past either end the list goes round; an index outside it starts again at an end.
+    if (step > 0)
+        Index = Index >= 0 && Index < last ? Index + 1 : 0;
+    else
+        Index = Index > 0 && Index <= last ? Index - 1 : last;
     ShowStoreElement();
 }
 

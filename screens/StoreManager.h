@@ -81,6 +81,8 @@ class StoreManager : public Component {
 
   private:
     void FirstRunKeys();
+    // One bus on (step 1) or back (step -1), round the list.
+    void Page(int step);
     void ShowStoreElement();
     void HideStoreElement();
     void CheckBuyStatus();
