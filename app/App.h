@@ -67,7 +67,8 @@ class App {
     int RunReplayOnly(std::ostream& out);
     int RunDemo(std::ostream& out);
     int RunAutoplay(int levels, std::ostream& out);
-    // The loaded scene is a level (it has a GameController).
+    // The loaded scene is a level (it has a GameController), or the splash
+    // screen or menu that lead into one.
     bool HasLevelToPlay() const;
 
     AppOptions options_;

@@ -17,6 +17,21 @@ constexpr const char* kComplete = "/UI/GameUI/LevelCompletePanel";
 constexpr const char* kFailed = "/UI/GameUI/LevelFailedPanel";
 constexpr int kMaxRows = 4;
 
+// The way into play: the splash screen, then the menu's panels.
+constexpr const char* kSplashScene = "Splash";
+constexpr const char* kMenuScene = "MainMenu";
+constexpr const char* kLevelScene = "GamePlay";
+constexpr const char* kPlayButton = "/MenuCanvas/MenuPanel/PlayButton";
+constexpr const char* kNamePanel = "/MenuCanvas/UserNamePanel";
+constexpr const char* kStorePanel = "/MenuCanvas/StorePanel";
+constexpr const char* kCityPanel = "/MenuCanvas/LevelSelectionPanel";
+constexpr int kMenuCities = 4;
+constexpr const char* kPlayerName = "Autopilot";
+// Seconds of unscaled time for each step of the way.
+constexpr double kSplashWait = 15.0;
+constexpr double kMenuStepWait = 6.0;
+constexpr double kLevelLoadWait = 15.0;
+
 // How the bot drives: metres and metres per second.
 constexpr float kCruise = 13.0f;         // on a straight
 constexpr float kCorner = 5.0f;          // into a turn, or while pointing well off the line
@@ -104,6 +119,7 @@ BotReport AutoplayBot::Run(std::ostream& out) {
         level.number = i;
         try {
             if (i == 1) {
+                ThroughTheMenus();
                 const JsonValue found = Ask({{"cmd", "find"}, {"component", "GameController"}});
                 if (!found["found"].get<bool>())
                     throw BotFailure{"the scene has no GameController: it is not a level to play"};
@@ -128,6 +144,71 @@ BotReport AutoplayBot::Run(std::ostream& out) {
     report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     out << report.Summary() << "\n" << std::flush;
     return report;
+}
+
+std::string AutoplayBot::SceneName() {
+    static const JsonValue request = {{"cmd", "state"}};
+    return Ask(request).value("scene", std::string());
+}
+
+void AutoplayBot::Click(const std::string& path) {
+    Ask({{"cmd", "click"}, {"path", path}});
+}
+
+void AutoplayBot::ThroughTheMenus() {
+    if (SceneName() == kSplashScene) {
+        where_ = "watching the splash screen";
+        if (!Until([&] { return SceneName() != kSplashScene; }, kSplashWait, 10))
+            throw BotFailure{"the splash screen did not lead on"};
+    }
+    if (SceneName() != kMenuScene) return;  // a level, or a scene of its own
+
+    where_ = "opening the main menu";
+    if (!Until([&] { return Shown(kPlayButton) || Shown(kNamePanel); }, kMenuStepWait, 5))
+        throw BotFailure{"the main menu shows no Play button"};
+    Frames(kReadingFrames);
+    if (Shown(kNamePanel)) {
+        // The first opening asks the player's name once.
+        where_ = "giving the player's name";
+        const std::string field = std::string(kNamePanel) + "/NameField";
+        Click(field);
+        Ask({{"cmd", "set"},
+             {"path", field},
+             {"component", "InputField"},
+             {"field", "text"},
+             {"value", kPlayerName}});
+        Click(std::string(kNamePanel) + "/OkButton");
+        if (!Until([&] { return !Shown(kNamePanel); }, kMenuStepWait, 5))
+            throw BotFailure{"the name panel stayed up"};
+    }
+
+    where_ = "pressing Play";
+    Click(kPlayButton);
+    if (!Until([&] { return Shown(kStorePanel); }, kMenuStepWait, 5))
+        throw BotFailure{"Play did not open the bus store"};
+    Frames(kReadingFrames);
+
+    // The store opens on the first bus, which the player always owns: its
+    // main button selects it.
+    where_ = "choosing a bus";
+    Click(std::string(kStorePanel) + "/BuyButton");
+    if (!Until([&] { return Shown(kCityPanel); }, kMenuStepWait, 5))
+        throw BotFailure{"selecting the bus did not open the city picker"};
+    Frames(kReadingFrames);
+
+    // The stored city (as the picker shows it) unless it is none of the picker's.
+    where_ = "choosing a city";
+    const JsonValue stored = Ask({{"cmd", "store_get"}, {"key", "CurrentLevel"}})["value"];
+    int city = stored.is_number_integer() ? static_cast<int>(stored.get<int64_t>()) : 1;
+    if (city < 1 || city > kMenuCities) city = 1;
+    Click(std::string(kCityPanel) + "/City" + std::to_string(city));
+    Click(std::string(kCityPanel) + "/NextButton");
+
+    where_ = "loading the level";
+    if (!Until([&] { return SceneName() == kLevelScene; }, kLevelLoadWait, 10))
+        throw BotFailure{"Next on the city picker did not load the level"};
+    Frames(1);
+    where_.clear();
 }
 
 void AutoplayBot::PlayLevel(BotLevel& level) {
@@ -206,8 +287,7 @@ void AutoplayBot::ChooseRoute(BotLevel& level) {
     level.route = rows[pick] + 1;
     level.routes = static_cast<int>(rows.size());
     level.arrival = arrivals[pick];
-    Ask({{"cmd", "click"},
-         {"path", std::string(kRouteList) + "/Route" + std::to_string(rows[pick]) + "/SelectButton"}});
+    Click(std::string(kRouteList) + "/Route" + std::to_string(rows[pick]) + "/SelectButton");
 }
 
 void AutoplayBot::WaitForBoarding() {
@@ -331,7 +411,7 @@ void AutoplayBot::PressNext() {
     where_ = "letting the passengers off";
     Ask({{"cmd", "run"}, {"seconds", kAlighting}});
     where_ = "pressing Next";
-    Ask({{"cmd", "click"}, {"path", std::string(kComplete) + "/NextButton"}});
+    Click(std::string(kComplete) + "/NextButton");
     Frames(1);
 }
 

@@ -1,6 +1,11 @@
 // AutoplayBot: plays levels of the GamePlay scene as a player would, through
 // the automation protocol's own requests - nothing else reaches the game.
 //
+// Started on the splash screen or the main menu, it first goes the player's
+// way into play: it waits out the splash, gives its name when asked, presses
+// Play, selects the first bus in the store, picks the stored city and presses
+// Next, and waits for the level to load.
+//
 // One level: the bus stands still in the departure stop's zone (the bot
 // drives there first when the bus is elsewhere, as after Next); the route list
 // opens and the bot clicks a row; the passengers board; the bot drives the
@@ -85,6 +90,9 @@ class AutoplayBot {
     // Where a drive ends.
     enum class DriveEnd { Arrived, Failed, OutOfTime };
 
+    // From the splash screen or the main menu into a level, as a player goes:
+    // Play, the first bus, the stored city, Next. Nothing to do in a level.
+    void ThroughTheMenus();
     void PlayLevel(BotLevel& level);
     void StandAtDepartureStop();
     void ChooseRoute(BotLevel& level);
@@ -97,6 +105,8 @@ class AutoplayBot {
     JsonValue Ask(JsonValue request);
     void Frames(int64_t count);
     bool Shown(const std::string& path);
+    void Click(const std::string& path);
+    std::string SceneName();
     std::string Text(const std::string& path);
     JsonValue Get(const std::string& path, const char* component, const char* field);
     Vec3 PositionOf(const std::string& path);
