@@ -1,12 +1,19 @@
 // The GamePlay scene of assets/: it loads with no error and no warning, holds
 // four departure cities with four routes each, five buses, the walking driver,
-// traffic and gates, and two sample routes can be driven within their
-// countdowns. tests/scenes/GamePlayRoutesLongTest.cpp drives all sixteen.
+// traffic and gates, the cabin's controls work the selected bus, and two
+// sample routes can be driven within their countdowns.
+// tests/scenes/GamePlayRoutesLongTest.cpp drives all sixteen.
 #include "GamePlayWorld.h"
 #include "cabin/PassengerAndLagguageDoorAnimation.h"
+#include "cabin/VehicleHorn.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/packages/vehicle/VehicleController.h"
+#include "engine/packages/vehicle/VehicleInputButton.h"
 #include "engine/spline/SplineMover.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UISystem.h"
 #include "gameplay/BusStop.h"
 #include "gameplay/Driver.h"
 #include "gameplay/FrontTrigger.h"
@@ -20,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -191,6 +199,101 @@ TEST(GamePlaySceneTest, TheRouteListOpensAtEveryDepartureStop) {
         ASSERT_TRUE(g.RunUntil([&] { return g.PanelShown("RouteSelectionPanel"); }, 10.0));
         EXPECT_EQ(Problems(log), std::vector<std::string>{});
     }
+}
+
+// The cabin's controls come up with the first route chosen and, pressed where a
+// player's finger goes, work the selected bus: each press changes what the
+// control stands for, and nothing is left unwired or covered.
+TEST(GamePlaySceneTest, TheCabinControlsComeUpWithTheFirstRouteAndWorkTheBus) {
+    LogCapture log;
+    GamePlayWorld g(2, 1);
+    ASSERT_TRUE(g.loaded) << g.error;
+    UISystem& ui = g.w.engine().GetSystem<UISystem>();
+    auto press = [&](SceneObject* control) {
+        std::string error;
+        ASSERT_TRUE(control);
+        ASSERT_TRUE(ui.QueueClick(*control, &error)) << error;
+        g.w.Ticks(3);
+    };
+    ASSERT_TRUE(g.RunUntil([&] { return g.PanelShown("RouteSelectionPanel"); }, 10.0));
+    g.w.Ticks(10);
+    EXPECT_FALSE(g.PanelShown("CabinControls"));
+    press(g.scene().FindPath("/UI/GameUI/RouteSelectionPanel/Route0/SelectButton"));
+    PlayerController* pc = g.Player();
+    ASSERT_TRUE(g.RunUntil([&] { return pc->iSCutScene; }, 2.0));
+    ASSERT_TRUE(g.RunUntil([&] { return !pc->iSCutScene && g.Vehicle()->Enabled(); }, 25.0));
+    ASSERT_TRUE(g.PanelShown("CabinControls"));
+
+    // The selected bus's own parts.
+    std::map<std::string, SceneObject*> part;
+    PassengerAndLagguageDoorAnimation* leaf = nullptr;
+    g.Bus()->ForEachInTree([&](SceneObject& o) {
+        part[o.Name()] = &o;
+        if (o.CompareTag("Door")) leaf = o.GetComponent<PassengerAndLagguageDoorAnimation>();
+    });
+    ASSERT_TRUE(leaf && part["Wipers"] && part["WiperLeft"]);
+    ASSERT_TRUE(g.RunUntil([&] { return leaf->temp; }, 3.0)) << "the door comes to rest after boarding";
+    const bool doorWasOpen = leaf->isOpened;
+    auto sound = [&](const char* name) { return g.Find(name)->GetComponent<AudioSource>(); };
+    auto shown = [&](const char* name) { return g.PanelShown(name); };
+    VehicleController* vehicle = g.Vehicle();
+    Animator* wiper = part["WiperLeft"]->GetComponent<Animator>();
+    AudioSource* wiperSound = part["Wipers"]->GetComponent<AudioSource>();
+
+    // None of them covers the countdown, the pause button or the minimap.
+    auto overlap = [](const Rect& a, const Rect& b) {
+        return a.xMin() < b.xMax() && b.xMin() < a.xMax() && a.yMin() < b.yMax() && b.yMin() < a.yMax();
+    };
+    g.Find("CabinControls")->ForEachInTree([&](SceneObject& o) {
+        if (!o.GetComponent<Button>() && !o.GetComponent<VehicleHorn>()) return;
+        for (const char* keep : {"Mins", "Secs", "PauseButton", "MiniMapPanel"})
+            EXPECT_FALSE(overlap(*UISystem::ScreenRectOf(o), *UISystem::ScreenRectOf(*g.Find(keep))))
+                << o.Name() << " covers " << keep;
+    });
+
+    // The tab slides the announcement panel out; it is out by the time its controls are pressed below.
+    SceneObject* panel = g.Find("AnnouncementPanel");
+    const float panelX = panel->Position().x;
+    press(g.Find("AnnouncementTab"));
+    EXPECT_GT(panel->Position().x, panelX);
+
+    // Held, the horn sounds; let go, it stops.
+    SceneObject* horn = g.Find("HornButton");
+    const Vec2 hornAt = *UISystem::ScreenCenterOf(*horn);
+    ui.QueuePointer(PointerPhase::Down, 1, hornAt);
+    g.w.Ticks(10);
+    EXPECT_TRUE(sound("HornButton")->IsPlaying());
+    ui.QueuePointer(PointerPhase::Up, 1, hornAt);
+    g.w.RunSeconds(0.5f);
+    EXPECT_FALSE(sound("HornButton")->IsPlaying());
+
+    // Each control, pressed in turn: what holds afterwards, and did not before.
+    const struct {
+        const char* control;
+        std::function<bool()> done;
+    } cases[] = {
+        {"PassengerDoorButton",
+         [&] { return leaf->isOpened != doorWasOpen && sound("DoorControls")->IsPlaying(); }},
+        {"WiperButton", [&] { return wiper->IsInState("On") && wiperSound->IsPlaying(); }},
+        {"SeatBeltButton",
+         [&] { return !shown("SeatBeltWarning") && sound("BuckleSound")->ClipName() == "SeatBeltBuckle"; }},
+        {"GearSlider",
+         [&] {
+             return vehicle->DrivingDirection() == -1 && shown("ReverseArrow") && !shown("ForwardArrow") &&
+                    sound("ReverseBeep")->IsPlaying();
+         }},
+        {"HandbrakeButton",
+         [&] { return g.Find("HandbrakeInput")->GetComponent<VehicleInputButton>()->IsHeld(); }},
+        {"StartButton", [&] { return !vehicle->EngineRunning(); }},
+        {"Announcement0", [&] { return sound("AnnouncementPanel")->ClipName() == "AnnouncementChime"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        EXPECT_FALSE(c.done());
+        press(g.Find(c.control));
+        EXPECT_TRUE(c.done());
+    }
+    EXPECT_EQ(Problems(log), std::vector<std::string>{});
 }
 
 // Two sample routes, one through each gate; every route: GamePlayRoutesLongTest.

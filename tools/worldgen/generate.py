@@ -33,6 +33,23 @@ SPUR_LENGTH = 95.0
 ARRIVAL_SLOTS = [55.0, 95.0, 135.0]
 ZONE_SIZE = [16.0, 6.0, 26.0]
 
+# The cabin's indicator lights, and the sounds of its equipment (clip name -> seconds).
+LAMP_OFF = (0.3, 0.3, 0.3, 1)
+LAMP_GREEN = (0.2, 0.9, 0.3, 1)
+LAMP_AMBER = (1, 0.7, 0.1, 1)
+RED = (1, 0, 0, 1)
+CABIN_CLIPS = {
+    "BusDoor": 1.8, "BusHorn": 1.0, "WiperSweep": 1.0, "SeatBeltAlarm": 1.5, "SeatBeltBuckle": 0.4,
+    "SeatBeltUnbuckle": 0.5, "ReverseBeep": 1.0, "HandbrakeOn": 0.7, "HandbrakeOff": 0.5,
+    "AnnouncementChime": 2.5, "AnnouncementNextStop": 3.0, "AnnouncementWelcome": 4.0,
+    "AnnouncementHoldOn": 3.5, "AnnouncementFinalStop": 4.0,
+}
+# The announcement controls: caption -> clip.
+ANNOUNCEMENTS = [("Next stop", "AnnouncementNextStop"), ("Welcome aboard", "AnnouncementWelcome"),
+                 ("Hold on tight", "AnnouncementHoldOn"), ("Final stop", "AnnouncementFinalStop")]
+# How far the announcement panel slides out from the left edge of the screen.
+ANNOUNCEMENT_PANEL = (250, 250)
+
 
 # --- small geometry ---------------------------------------------------------------------------------------
 
@@ -167,6 +184,29 @@ def call(target, component, method, args=None):
     return {"target": target, "component": component, "method": method, "args": args or []}
 
 
+def show(target, active=True):
+    return {"target": target, "setActive": active}
+
+
+def sound(clip=None, loop=False):
+    """An audio source that waits to be played: the cabin's sounds never start on their own."""
+    fields = {"loop": loop, "playOnAwake": False}
+    if clip:
+        fields = {"clip": clip, **fields}
+    return {"class": "AudioSource", "fields": fields}
+
+
+def lamp(name, oid, pos, color=None, size=(18, 18)):
+    """A small indicator light inside a control, at `pos` from the control's middle."""
+    return obj(name, oid, comps=[rect(pos, size, anchor=(0.5, 0.5)), {
+        "class": "Image", "fields": {"color": r3(color or LAMP_OFF), "raycastTarget": False}}])
+
+
+def caption(text, font=22, color=(0.1, 0.1, 0.1, 1)):
+    return obj("Label", comps=[full_rect(), {"class": "Text", "fields": {
+        "text": text, "fontSize": font, "raycastTarget": False, "alignment": "MiddleCenter", "color": list(color)}}])
+
+
 # --- prefabs -----------------------------------------------------------------------------------------------
 
 def passenger_prefab(w):
@@ -259,6 +299,7 @@ def bus_prefab(w):
                                                "color": [0.15, 0.15, 0.35]}}] if w.mesh else []))]))
     children.append(obj("GateOpener", "gateOpener", tag="gateOpener", comps=[
         {"class": "BoxCollider", "fields": {"size": [2, 1, 2], "center": [0, 1.5, half - 1.5]}}]))
+    children.append(wipers(w, half))
     comps = [
         {"class": "Rigidbody", "fields": {"mass": 12000}},
         {"class": "BoxCollider", "fields": {"size": [2.5, 3, L], "center": [0, 1.6, 0]}},
@@ -272,6 +313,27 @@ def bus_prefab(w):
         comps.append({"class": "MeshShape", "fields": {"shape": "Bus", "size": [2.5, 3, L], "center": [0, 1.6, 0],
                                                        "color": [0.8, 0.8, 0.8]}})
     return {"version": 1, "root": obj("Bus", "root", tag="Player", active=False, comps=comps, children=children)}
+
+
+def wipers(w, front):
+    """The two windscreen wipers on the front of a bus, `front` ahead of its middle, with their switch.
+
+    Each wiper turns about its pivot at the bottom of the windscreen; at rest its blade lies along the
+    bottom edge. The dashboard light of the switch is the scene's, set on each bus placed there.
+    """
+    def wiper(name, oid, x):
+        blade = obj("Blade", comps=[{"class": "MeshShape", "fields": {
+            "shape": "Box", "size": [0.05, 1.05, 0.04], "center": [0, 0.52, 0], "color": [0.08, 0.08, 0.08]}}]
+        ) if w.mesh else obj("Blade")
+        return obj(name, oid, pos=[x, 1.45, 0], rot=[0, 0, -80], comps=[
+            {"class": "Animator", "fields": {"controller": "Wiper"}}], children=[blade])
+
+    return obj("Wipers", "wipers", pos=[0, 0, r3(front + 0.03)], comps=[
+        {"class": "WiperSystem", "fields": {"wiperRight": "wiperRight", "wiperLeft": "wiperLeft", "AnimSpeed": 1,
+                                            "WiperAudio": "wipers", "OnColor": list(LAMP_GREEN),
+                                            "OffColor": list(LAMP_OFF)}},
+        sound("WiperSweep"),
+    ], children=[wiper("WiperLeft", "wiperLeft", -1.0), wiper("WiperRight", "wiperRight", 0.2)])
 
 
 # --- the world ---------------------------------------------------------------------------------------------
@@ -342,7 +404,7 @@ def build(desc):
                                gameTime=math.ceil(game_time)))
 
     # --- the canvas -------------------------------------------------------------------------------------
-    objects.extend(canvas(w, cities))
+    objects.extend(canvas(w, cities, ["bus%d" % i for i in range(len(desc["buses"]))]))
 
     # --- controller --------------------------------------------------------------------------------------
     city_records = []
@@ -386,7 +448,10 @@ def build(desc):
                     "VehicleController": {"maxSpeed": b["maxSpeed"], "maxAcceleration": b["maxAcceleration"]},
                     "PlayerController": {"animFadeCam": "fadeOverlay", "gamePlayCanvas": "mainCanvas",
                                          "gamePlayCanvus": "gameUI"}},
-                "overrides": {"frontDoor": {"fields": {"PassengerAndLagguageDoorAnimation": door}}},
+                "overrides": {"frontDoor": {"fields": {"PassengerAndLagguageDoorAnimation": door}},
+                              # The wipers sit on this bus's windscreen; their switch light is the cabin's.
+                              "wipers": {"transform": {"position": r3([0, 0, L / 2 + 0.03])},
+                                         "fields": {"WiperSystem": {"wiperLight": "wiperLight"}}}},
                 "components": [{"class": "MakeMapObject", "fields": {"iconImage": "busIcon"}}]}
         if w.mesh:
             inst["fields"]["MeshShape"] = {"size": r3([2.5, 3, L]), "color": r3(b["color"])}
@@ -575,7 +640,150 @@ def buildings(w, desc, J, keep_clear, stops):
     return out
 
 
-def canvas(w, cities):
+def cabin_controls(buses):
+    """The bus cabin's controls, laid out round the edges of the driving screen.
+
+    Left column: engine start with its light, handbrake, seat belt with its light. Bottom row: the
+    passenger and luggage doors (door light), the horn in the middle, the wipers (wiper light). Right
+    edge, above the minimap: the gear control with its drive and reverse arrows. Left edge, half way up:
+    the announcement panel, slid out and back by its tab. Top left corner: the seat-belt warning. The
+    timer, the pause button, the minimap and the middle of the road stay clear.
+
+    `buses` are the ids of the scene's buses. Only the selected one is ever shown, so the controls that
+    act on the bus itself (engine, gear, wipers) reach every bus: the hidden ones are never driven. The
+    controls come up with the first route chosen, once the selected bus stands in the scene.
+    """
+    def control(name, oid, pos, size, comps, children, color=(0.95, 0.95, 0.95, 1), text=None, font=22,
+                text_color=(0.1, 0.1, 0.1, 1)):
+        kids = ([caption(text, font, text_color)] if text else []) + children
+        return obj(name, oid, comps=[rect(pos, size), {"class": "Image", "fields": {"color": r3(color)}}] + comps,
+                   children=kids)
+
+    def corner(size):
+        # Where a control's light sits: its top right corner.
+        return (size[0] / 2 - 14, size[1] / 2 - 14)
+
+    def click(*actions):
+        return {"class": "Button", "fields": {"onClick": list(actions)}}
+
+    # --- left column ---
+    start = control("StartButton", "startButton", (80, 78), (130, 110), [
+        click(*[call(b, "PlayerController", "StartEngine") for b in buses]),
+        {"class": "pushStartButton", "fields": {"pushStartLight": "startLight", "OffColor": list(RED),
+                                                 "OnColor": list(LAMP_GREEN)}},
+    ], [lamp("StartLight", "startLight", corner((130, 110)), RED, size=(22, 22))], text="Engine")
+    handbrake = control("HandbrakeButton", "handbrakeButton", (80, 180), (130, 64), [
+        click(call("handbrakeButton", "HandBrakeController", "handbrake")),
+        {"class": "HandBrakeController", "fields": {"Handbrake_UIController": "handbrakeInput",
+                                                     "HandbrakeSource": "handbrakeButton",
+                                                     "handbrakeOn": "HandbrakeOn", "handbrakeOff": "HandbrakeOff"}},
+        sound(),
+    ], [obj("HandbrakeInput", "handbrakeInput", comps=[
+        {"class": "VehicleInputButton", "fields": {"input": "Handbrake"}}])], text="Handbrake", font=20)
+    seat_belt = control("SeatBeltButton", "seatBeltButton", (80, 262), (130, 64), [
+        click(call("seatBeltButton", "SeatBeltSystem", "SeatBeltButton")),
+        {"class": "SeatBeltSystem", "fields": {
+            "SeatBeltAlarm": "seatBeltAlarm", "SeatBeltClick": "seatBeltClick",
+            "SeatbeltBuckled": "SeatBeltBuckle", "SeatbeltUnBuckled": "SeatBeltUnbuckle",
+            "seatbeltWarning": "seatBeltWarning", "SeatBeltLight": "seatBeltLight", "SeatBeltBtn": "seatBeltButton",
+            "OnColor": list(LAMP_GREEN), "OffColor": list(LAMP_OFF)}},
+    ], [lamp("SeatBeltLight", "seatBeltLight", corner((130, 64))),
+        obj("AlarmSound", "seatBeltAlarm", comps=[sound("SeatBeltAlarm")]),
+        obj("BuckleSound", "seatBeltClick", comps=[sound()])], color=RED, text="Seat belt")
+    warning = obj("SeatBeltWarning", "seatBeltWarning", active=False, comps=[
+        rect((190, -40), (340, 48), anchor=(0, 1)), {"class": "Image", "fields": {"color": [0.8, 0.1, 0.1, 0.9],
+                                                                   "raycastTarget": False}}],
+        children=[caption("Fasten your seat belt!", 24, (1, 1, 1, 1))])
+
+    # --- bottom row ---
+    doors = obj("DoorControls", "doorControls", comps=[
+        full_rect(),
+        {"class": "VehicleDoorOpener", "fields": {"PassengerDoorAudio": "doorControls", "DoorLight": "doorLight",
+                                                   "OnColor": list(LAMP_AMBER), "OffColor": list(LAMP_OFF)}},
+        sound("BusDoor"),
+    ], children=[
+        # The passenger door: its light and sound, and the bus's "Door" leaves.
+        control("PassengerDoorButton", "passengerDoorButton", (245, 50), (130, 64), [
+            click(call("doorControls", "VehicleDoorOpener", "PassengerDoorButton"),
+                  call("doorControls", "VehicleDoorOpener", "openPassengerDoor"))],
+            [lamp("DoorLight", "doorLight", corner((130, 64)))], text="Door"),
+        control("LuggageDoorButton", "luggageDoorButton", (390, 50), (130, 64), [
+            click(call("doorControls", "VehicleDoorOpener", "LauggageDoorButton"),
+                  call("doorControls", "VehicleDoorOpener", "openLauggageDoor"))], [], text="Luggage"),
+    ])
+    horn = control("HornButton", "hornButton", (640, 62), (170, 90), [
+        {"class": "VehicleHorn", "fields": {"hornSound": "hornButton"}},
+        sound("BusHorn", loop=True),
+    ], [], color=(0.2, 0.2, 0.24, 1), text="HORN", font=28, text_color=(1, 1, 1, 1))
+    wiper_button = control("WiperButton", "wiperButton", (860, 50), (130, 64), [
+        click(*[call(b + "/wipers", "WiperSystem", "WipersButton") for b in buses])],
+        [lamp("WiperLight", "wiperLight", corner((130, 64)))], text="Wipers")
+
+    # --- right edge, above the minimap: the gear control ---
+    gear = obj("GearControl", "gearControl", comps=[full_rect()], children=[
+        obj("GearTitle", comps=[rect((1190, 478), (140, 34)), {"class": "Text", "fields": {
+            "text": "Gear", "fontSize": 22, "raycastTarget": False, "alignment": "MiddleCenter",
+            "color": [1, 1, 1, 1]}}]),
+        # The slider shows where the control stands; a press flips it and the bus's forward/reverse selector.
+        obj("GearSlider", "gearSlider", comps=[
+            rect((1225, 370), (56, 160)),
+            {"class": "Image", "fields": {"color": [0.15, 0.15, 0.18, 0.9]}},
+            {"class": "Scrollbar", "fields": {"interactable": False, "direction": "BottomToTop",
+                                              "handleRect": "gearHandle", "size": 0.4, "value": 1}},
+            click(call("gearSlider", "GearSelector", "ChangeSliderValue"),
+                  *[call(b, "VehicleController", "ToggleDirection") for b in buses]),
+            {"class": "GearSelector", "fields": {"GearUpwards": "forwardArrow", "GearDownwards": "reverseArrow"}},
+        ], children=[obj("Handle", "gearHandle", comps=[
+            {"class": "RectTransform", "fields": {"anchorMin": [0, 0.6], "anchorMax": [1, 1], "sizeDelta": [-10, -6]}},
+            {"class": "Image", "fields": {"color": [0.85, 0.85, 0.85, 1], "raycastTarget": False}}])]),
+        obj("ForwardArrow", "forwardArrow", comps=[rect((1152, 415), (64, 50)), {"class": "Image", "fields": {
+            "color": [0.2, 0.75, 0.3, 1], "raycastTarget": False}}], children=[caption("D", 28, (1, 1, 1, 1))]),
+        obj("ReverseArrow", "reverseArrow", active=False, comps=[rect((1152, 325), (64, 50)), {
+            "class": "Image", "fields": {"color": [1, 0.6, 0.1, 1], "raycastTarget": False}}],
+            children=[caption("R", 28, (1, 1, 1, 1))]),
+        obj("ReverseBeep", "reverseBeep", comps=[
+            {"class": "VehicleSoundSystem", "fields": {"Reverse": "reverseBeep", "ReverseBeep": "ReverseBeep"}},
+            sound("ReverseBeep", loop=True)]),
+    ])
+
+    # --- left edge: the announcement panel, off screen but for its tab until the tab is pressed ---
+    pw, ph = ANNOUNCEMENT_PANEL
+    rows = [button("Announcement%d" % k, (pw / 2, ph - 50 - 55 * k),
+                   [call("announcementPanel", "AnnouncementSystem", "PlayAnnouncement", [clip])],
+                   size=(pw - 30, 46), caption=text) for k, (text, clip) in enumerate(ANNOUNCEMENTS)]
+    announcements = obj("AnnouncementPanel", "announcementPanel", comps=[
+        rect((-pw / 2, 100), (pw, ph), anchor=(0, 0.5)),
+        {"class": "Image", "fields": {"color": [0.12, 0.14, 0.18, 0.9]}},
+        {"class": "AnnouncementSystem", "fields": {"AnnouncementSource": "announcementPanel",
+                                                    "AnnouncementClip": "AnnouncementChime",
+                                                    "AnnouncementPanel": "announcementPanel",
+                                                    "ValueX": pw, "Duration": 0.35}},
+        sound(),
+    ], children=[button("AnnouncementTab", (pw + 55, ph - 25),
+                        [call("announcementPanel", "AnnouncementSystem", "AnnouncementSliderBtn")],
+                        size=(110, 50), caption="Announce")] + rows)
+
+    return obj("CabinControls", "cabinControls", active=False, comps=[full_rect()], children=[
+        start, handbrake, seat_belt, warning, doors, horn, wiper_button, gear, announcements])
+
+
+def control_layout_choice():
+    """The choice of on-screen driving controls, on the pause screen."""
+    def choice(name, x, index, text):
+        return button(name, (x, 190), [call("controlLayout", "MobileControl", "ChangeController", [index])],
+                      caption=text)
+
+    return obj("ControlLayout", "controlLayout", comps=[full_rect(), {"class": "MobileControl"}], children=[
+        obj("ControlLayoutTitle", comps=[rect((640, 250), (400, 40)), {"class": "Text", "fields": {
+            "text": "Driving controls", "fontSize": 26, "raycastTarget": False, "alignment": "MiddleCenter",
+            "color": [1, 1, 1, 1]}}]),
+        choice("ButtonsLayout", 440, 0, "Buttons"),
+        choice("WheelLayout", 640, 1, "Steering wheel"),
+        choice("TiltLayout", 840, 2, "Tilt"),
+    ])
+
+
+def canvas(w, cities, buses):
     rows = []
     row_objs = []
     for i in range(4):
@@ -588,7 +796,9 @@ def canvas(w, cities):
             label("NextStation", "row%dTo" % i, (-120, 0), ""),
             label("Distance", "row%dDistance" % i, (80, 0), ""),
             label("Time", "row%dTime" % i, (260, 0), ""),
-            button("SelectButton", (420, 0), [call("gameUI", "LevelSelection", "OnClickSelect", [i + 1])],
+            # Choosing the first route brings up the cabin's controls (they stay for the rest of the scene).
+            button("SelectButton", (420, 0), [call("gameUI", "LevelSelection", "OnClickSelect", [i + 1]),
+                                              show("cabinControls")],
                    size=(130, 56), caption="Select"),
         ]))
 
@@ -619,6 +829,7 @@ def canvas(w, cities):
                 obj("FinishIcon", "finishIcon", active=False, comps=[rect((0, 0), (14, 14)), {
                     "class": "Image", "fields": {"color": [0.9, 0.1, 0.1, 1], "raycastTarget": False}}]),
             ]),
+        cabin_controls(buses),
     ])
 
     def panel(name, oid, children):
@@ -640,6 +851,7 @@ def canvas(w, cities):
                 label("PauseTitle", None, (640, 480), "Paused", font=40),
                 button("ResumeButton", (540, 340), [call("gameUI", "GameManager", "OnClickResume")], caption="Resume"),
                 button("HomeButton", (740, 340), [call("gameUI", "GameManager", "OnClickHome")], caption="Home"),
+                control_layout_choice(),
             ]),
             panel("LevelCompletePanel", "completePanel", [
                 label("CurrentCity", "currentCity", (500, 560), ""),
@@ -690,6 +902,7 @@ def manifest(desc):
                     "DestinationStop": "DestinationStop.json", "TrafficCar": "TrafficCar.json"},
         "assets": {
             "renderTexture": {"MiniMapTexture": {"width": 256, "height": 256}},
+            "audio": {name: {"length": length} for name, length in CABIN_CLIPS.items()},
             "animator": {
                 "Passenger": {
                     "parameters": [{"name": "aniSpeed", "type": "float", "default": 0}],
@@ -719,6 +932,16 @@ def manifest(desc):
                     "transitions": [
                         {"from": "Clear", "to": "Black", "conditions": [{"parameter": "isTrue", "equals": True}]},
                         {"from": "Black", "to": "Clear", "conditions": [{"parameter": "isTrue", "equals": False}]}]},
+                # A wiper sweeps from its rest along the bottom of the windscreen and back, once a second,
+                # and settles back to rest when switched off.
+                "Wiper": {
+                    "parameters": [{"name": "IsWiperOn", "type": "bool", "default": False}],
+                    "states": [{"name": "Off", "tracks": [{"type": "pose", "duration": 0.4}]},
+                               {"name": "On", "tracks": [{"type": "swing", "axis": [0, 0, 1], "from": 0, "to": 95,
+                                                          "period": 1.0}]}],
+                    "transitions": [
+                        {"from": "Off", "to": "On", "conditions": [{"parameter": "IsWiperOn", "equals": True}]},
+                        {"from": "On", "to": "Off", "conditions": [{"parameter": "IsWiperOn", "equals": False}]}]},
             },
         },
     }
