@@ -46,4 +46,7 @@ void Driver::FadeCameraOff() {
     if (SceneObject* seated = driver.Get()) seated->SetActive(true);
     if (Animator* fade = camFade.Get()) fade->SetBool("isTrue", false);
     Object().SetActive(false);  // the walking figure leaves
+    // He is in his seat: the doors he came in by close behind him, so the bus
+    // reaches the stop with them shut and the boarding opens them there.
+    if (PlayerController* pc = pController.Get()) pc->BusDoorOpenClose();
 }

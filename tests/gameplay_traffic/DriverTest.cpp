@@ -138,7 +138,9 @@ TEST(DriverTest, WalkInTimetable) {
     EXPECT_TRUE(s.seated->ActiveSelf()) << "the seated driver is shown";
     EXPECT_FALSE(s.figure->ActiveSelf()) << "the walking figure is gone";
     EXPECT_TRUE(s.pc->iSCutScene) << "driving comes back only with a boarding";
-    EXPECT_TRUE(s.leaf->isOpened) << "the doors toggled once";
+    EXPECT_FALSE(s.leaf->isOpened) << "the doors close behind the seated driver";
+    s.w.RunSeconds(3.0f);
+    EXPECT_FALSE(s.leaf->isOpened) << "and stay shut until the boarding opens them";
 }
 
 TEST(DriverTest, WithoutTheCutSceneFlagTheBusIsLeftAlone) {
