@@ -792,10 +792,10 @@ def canvas(w, cities, buses):
                      "distance": "row%dDistance" % i, "time": "row%dTime" % i})
         row_objs.append(obj("Route%d" % i, "row%d" % i, comps=[rect((640, y), (1000, 80)), {
             "class": "Image", "fields": {"color": [1, 1, 1, 0.85], "raycastTarget": False}}], children=[
-            label("CurrentStation", "row%dFrom" % i, (-360, 0), ""),
-            label("NextStation", "row%dTo" % i, (-120, 0), ""),
-            label("Distance", "row%dDistance" % i, (80, 0), ""),
-            label("Time", "row%dTime" % i, (260, 0), ""),
+            label("CurrentStation", "row%dFrom" % i, (-380, 0), ""),
+            label("NextStation", "row%dTo" % i, (-170, 0), ""),
+            label("Distance", "row%dDistance" % i, (20, 0), "", size=(160, 40)),
+            label("Time", "row%dTime" % i, (210, 0), "", size=(260, 40)),
             # Choosing the first route brings up the cabin's controls (they stay for the rest of the scene).
             button("SelectButton", (420, 0), [call("gameUI", "LevelSelection", "OnClickSelect", [i + 1]),
                                               show("cabinControls")],
