@@ -38,18 +38,19 @@ std::string GameAssets() {
     return std::filesystem::exists(game / "manifest.json") ? game.string() : std::string();
 }
 
-// An engine with every class registered and the first scene of `folder` loaded.
+// An engine with every class registered and the first scene of `folder` (or
+// the scene named) loaded.
 struct LoadedScene {
     Engine engine{EngineOptions{1}};
     bool ok = false;
     std::string error;
-    explicit LoadedScene(const std::string& folder) {
+    explicit LoadedScene(const std::string& folder, const std::string& scene = "") {
         Log::ToNowhere();
         GameTypes::RegisterAll(TypeRegistry::Global());
         engine.Store().SetInt("CurrentLevel", 1);
         AssetManifest manifest;
         ok = !folder.empty() && manifest.LoadFolder(folder, error) && manifest.Install(engine, error) &&
-             engine.LoadSceneNow(App::FirstScene(engine), &error);
+             engine.LoadSceneNow(scene.empty() ? App::FirstScene(engine) : scene, &error);
         if (folder.empty()) error = "assets/ has no manifest yet";
     }
     size_t Objects() const {
@@ -142,14 +143,15 @@ void BM_GamePlayLoadToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GamePlayLoadToFirstFrame)->Unit(benchmark::kMillisecond);
 
-// The bot drives levels of the GamePlay scene; every frame it asks for is
+// The bot drives levels of the GamePlay scene (loaded directly, not through
+// the menu, so that only the level's frames count); every frame it asks for is
 // timed (the whole headless frame: physics, every component, traffic,
 // passengers, UI; no rendering). The figures are over all frames of the
 // run: frame_median_us, frame_p99_us and frame_max_us; game_s_per_wall_s is
 // the simulation speed as the bot plays (its own reads included), and
 // game_s_per_frame_s the same over the frames alone.
 void BM_BotDrivesLevels(benchmark::State& state) {
-    LoadedScene scene(GameAssets());
+    LoadedScene scene(GameAssets(), "GamePlay");
     if (!scene.ok) {
         state.SkipWithError(scene.error.c_str());
         return;
