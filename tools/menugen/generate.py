@@ -22,6 +22,9 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from genlib import dump, obj, r3, write_or_check  # noqa: E402
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 WORLD = os.path.join(ROOT, "tools", "worldgen", "world.json")
 ASSETS = os.path.join(ROOT, "assets")
@@ -68,53 +71,12 @@ CITY_COLOURS = [[0.85, 0.45, 0.2, 1], [0.3, 0.5, 0.8, 1], [0.55, 0.35, 0.7, 1], 
 
 # --- small helpers (as the world generator writes them) ---------------------------------------------------
 
-def r3(v):
-    """Rounds a number (or the numbers of a list) to 3 decimals, with no -0."""
-    if isinstance(v, (list, tuple)):
-        return [r3(x) for x in v]
-    x = round(float(v), 3)
-    if x == 0:
-        x = 0
-    if x == int(x):
-        return int(x)
-    return x
-
-
-def obj(name, oid=None, tag=None, active=True, pos=None, rot=None, scale=None, comps=None, children=None):
-    o = {}
-    if oid:
-        o["id"] = oid
-    o["name"] = name
-    if tag:
-        o["tag"] = tag
-    if not active:
-        o["active"] = False
-    t = {}
-    if pos is not None:
-        t["position"] = r3(pos)
-    if rot is not None:
-        t["rotation"] = r3(rot)
-    if scale is not None:
-        t["scale"] = r3(scale)
-    if t:
-        o["transform"] = t
-    if comps:
-        o["components"] = comps
-    if children:
-        o["children"] = children
-    return o
-
-
 def call(target, component, method, args=None):
     return {"target": target, "component": component, "method": method, "args": args or []}
 
 
 def show(target, shown=True):
     return {"target": target, "setActive": shown}
-
-
-def dump(data):
-    return json.dumps(data, indent=1, ensure_ascii=False) + "\n"
 
 
 # --- UI helpers: positions are reference pixels (1280 x 720) from the bottom-left of the parent ------------
@@ -605,27 +567,7 @@ def main(argv):
     args = ap.parse_args(argv)
     with open(args.world, encoding="utf-8") as f:
         world = json.load(f)
-    files = outputs(world)
-    stale = []
-    for path, text in files.items():
-        try:
-            with open(path, encoding="utf-8") as f:
-                current = f.read()
-        except OSError:
-            current = None
-        if current != text:
-            stale.append(path)
-            if not args.check:
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w", encoding="utf-8") as f:
-                    f.write(text)
-    if args.check:
-        for p in stale:
-            print("not current: %s (run python3 tools/menugen/generate.py)" % os.path.relpath(p, ROOT))
-        return 1 if stale else 0
-    for p in stale:
-        print("wrote %s" % os.path.relpath(p, ROOT))
-    return 0
+    return write_or_check(outputs(world), args.check, ROOT, "python3 tools/menugen/generate.py")
 
 
 if __name__ == "__main__":

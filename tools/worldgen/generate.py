@@ -21,6 +21,9 @@ import math
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from genlib import dump, obj, r3, write_or_check  # noqa: E402
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 WORLD = os.path.join(ROOT, "tools", "worldgen", "world.json")
 ASSETS = os.path.join(ROOT, "assets")
@@ -52,18 +55,6 @@ ANNOUNCEMENT_PANEL = (250, 250)
 
 
 # --- small geometry ---------------------------------------------------------------------------------------
-
-def r3(v):
-    """Rounds a number (or the numbers of a list) to 3 decimals, with no -0."""
-    if isinstance(v, (list, tuple)):
-        return [r3(x) for x in v]
-    x = round(float(v), 3)
-    if x == 0:
-        x = 0
-    if x == int(x):
-        return int(x)
-    return x
-
 
 def yaw_of(dx, dz):
     return math.degrees(math.atan2(dx, dz)) % 360.0
@@ -127,31 +118,6 @@ class World:
             comps.append({"class": "MeshShape", "fields": {"shape": kind, "size": r3(size), "center": r3(center),
                                                            "color": r3(color)}})
         return comps
-
-
-def obj(name, oid=None, tag=None, active=True, pos=None, rot=None, scale=None, comps=None, children=None):
-    o = {}
-    if oid:
-        o["id"] = oid
-    o["name"] = name
-    if tag:
-        o["tag"] = tag
-    if not active:
-        o["active"] = False
-    t = {}
-    if pos is not None:
-        t["position"] = r3(pos)
-    if rot is not None:
-        t["rotation"] = r3(rot)
-    if scale is not None:
-        t["scale"] = r3(scale)
-    if t:
-        o["transform"] = t
-    if comps:
-        o["components"] = comps
-    if children:
-        o["children"] = children
-    return o
 
 
 def rect(anchor_pos, size, pivot=(0.5, 0.5), anchor=(0, 0)):
@@ -963,10 +929,6 @@ def merged_manifest(desc):
     return current
 
 
-def dump(data):
-    return json.dumps(data, indent=1, ensure_ascii=False) + "\n"
-
-
 def outputs(desc):
     w = World(desc)
     scene, _ = build(desc)
@@ -988,27 +950,7 @@ def main(argv):
     args = ap.parse_args(argv)
     with open(args.world, encoding="utf-8") as f:
         desc = json.load(f)
-    files = outputs(desc)
-    stale = []
-    for path, text in files.items():
-        try:
-            with open(path, encoding="utf-8") as f:
-                current = f.read()
-        except OSError:
-            current = None
-        if current != text:
-            stale.append(path)
-            if not args.check:
-                os.makedirs(os.path.dirname(path), exist_ok=True)
-                with open(path, "w", encoding="utf-8") as f:
-                    f.write(text)
-    if args.check:
-        for p in stale:
-            print("not current: %s (run python3 tools/worldgen/generate.py)" % os.path.relpath(p, ROOT))
-        return 1 if stale else 0
-    for p in stale:
-        print("wrote %s" % os.path.relpath(p, ROOT))
-    return 0
+    return write_or_check(outputs(desc), args.check, ROOT, "python3 tools/worldgen/generate.py")
 
 
 if __name__ == "__main__":
