@@ -1,8 +1,13 @@
 """What the asset generators share: rounding, scene objects, JSON text, and writing
 or checking the generated files."""
 
+import argparse
 import json
 import os
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+WORLD = os.path.join(ROOT, "tools", "worldgen", "world.json")
+ASSETS = os.path.join(ROOT, "assets")
 
 
 def r3(v):
@@ -69,3 +74,30 @@ def write_or_check(files, check, root, command):
     for p in stale:
         print("wrote %s" % os.path.relpath(p, root))
     return 0
+
+
+def merged_manifest(ours):
+    """The assets manifest with a generator's entries; entries that others added are kept as they are."""
+    path = os.path.join(ASSETS, "manifest.json")
+    try:
+        with open(path, encoding="utf-8") as f:
+            current = json.load(f)
+    except (OSError, ValueError):
+        current = {"version": 1}
+    for key in ("scenes", "prefabs"):
+        if key in ours:
+            current.setdefault(key, {}).update(ours[key])
+    for kind, entries in ours["assets"].items():
+        current.setdefault("assets", {}).setdefault(kind, {}).update(entries)
+    return current
+
+
+def main(argv, description, outputs, command):
+    """A generator's command line: reads the world description, then writes or checks `outputs(world)`."""
+    ap = argparse.ArgumentParser(description=description)
+    ap.add_argument("--check", action="store_true", help="only tell whether the generated files are current")
+    ap.add_argument("--world", default=WORLD, help="the world description (default: tools/worldgen/world.json)")
+    args = ap.parse_args(argv)
+    with open(args.world, encoding="utf-8") as f:
+        world = json.load(f)
+    return write_or_check(outputs(world), args.check, ROOT, command)

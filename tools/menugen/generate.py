@@ -17,17 +17,12 @@ written down here. The output is committed:
 Python 3 standard library only.
 """
 
-import argparse
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from genlib import dump, obj, r3, write_or_check  # noqa: E402
-
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-WORLD = os.path.join(ROOT, "tools", "worldgen", "world.json")
-ASSETS = os.path.join(ROOT, "assets")
+from genlib import ASSETS, dump, merged_manifest, obj, r3  # noqa: E402
+from genlib import main as genlib_main  # noqa: E402
 
 ADS_ANDROID = "citybus-android"
 ADS_IOS = "citybus-ios"
@@ -537,37 +532,16 @@ def manifest_entries():
     }
 
 
-def merged_manifest():
-    """The manifest with the menu's entries; entries that others added are kept as they are."""
-    path = os.path.join(ASSETS, "manifest.json")
-    try:
-        with open(path, encoding="utf-8") as f:
-            current = json.load(f)
-    except (OSError, ValueError):
-        current = {"version": 1}
-    ours = manifest_entries()
-    current.setdefault("scenes", {}).update(ours["scenes"])
-    for kind, entries in ours["assets"].items():
-        current.setdefault("assets", {}).setdefault(kind, {}).update(entries)
-    return current
-
-
 def outputs(world):
     return {
-        os.path.join(ASSETS, "manifest.json"): dump(merged_manifest()),
+        os.path.join(ASSETS, "manifest.json"): dump(merged_manifest(manifest_entries())),
         os.path.join(ASSETS, "scenes", "Splash.json"): dump(splash_scene()),
         os.path.join(ASSETS, "scenes", "MainMenu.json"): dump(main_menu_scene(world)),
     }
 
 
 def main(argv):
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--check", action="store_true", help="only tell whether the generated files are current")
-    ap.add_argument("--world", default=WORLD, help="the world description (default: tools/worldgen/world.json)")
-    args = ap.parse_args(argv)
-    with open(args.world, encoding="utf-8") as f:
-        world = json.load(f)
-    return write_or_check(outputs(world), args.check, ROOT, "python3 tools/menugen/generate.py")
+    return genlib_main(argv, __doc__.splitlines()[0], outputs, "python3 tools/menugen/generate.py")
 
 
 if __name__ == "__main__":

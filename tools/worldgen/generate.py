@@ -15,18 +15,13 @@ here. The output is committed with the description:
 Python 3 standard library only.
 """
 
-import argparse
-import json
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from genlib import dump, obj, r3, write_or_check  # noqa: E402
-
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-WORLD = os.path.join(ROOT, "tools", "worldgen", "world.json")
-ASSETS = os.path.join(ROOT, "assets")
+from genlib import ASSETS, dump, merged_manifest, obj, r3  # noqa: E402
+from genlib import main as genlib_main  # noqa: E402
 
 # Where a departure stop sits on its spur street, from the city centre.
 SPUR_STOP = 45.0
@@ -913,27 +908,11 @@ def manifest(desc):
     }
 
 
-def merged_manifest(desc):
-    """The manifest with this world's entries; entries that others added are kept as they are."""
-    path = os.path.join(ASSETS, "manifest.json")
-    try:
-        with open(path, encoding="utf-8") as f:
-            current = json.load(f)
-    except (OSError, ValueError):
-        current = {"version": 1}
-    ours = manifest(desc)
-    for key in ("scenes", "prefabs"):
-        current.setdefault(key, {}).update(ours[key])
-    for kind, entries in ours["assets"].items():
-        current.setdefault("assets", {}).setdefault(kind, {}).update(entries)
-    return current
-
-
 def outputs(desc):
     w = World(desc)
     scene, _ = build(desc)
     return {
-        os.path.join(ASSETS, "manifest.json"): dump(merged_manifest(desc)),
+        os.path.join(ASSETS, "manifest.json"): dump(merged_manifest(manifest(desc))),
         os.path.join(ASSETS, "scenes", "GamePlay.json"): dump(scene),
         os.path.join(ASSETS, "prefabs", "Bus.json"): dump(bus_prefab(w)),
         os.path.join(ASSETS, "prefabs", "Passenger.json"): dump(passenger_prefab(w)),
@@ -944,13 +923,7 @@ def outputs(desc):
 
 
 def main(argv):
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--check", action="store_true", help="only tell whether the generated files are current")
-    ap.add_argument("--world", default=WORLD, help="the world description (default: tools/worldgen/world.json)")
-    args = ap.parse_args(argv)
-    with open(args.world, encoding="utf-8") as f:
-        desc = json.load(f)
-    return write_or_check(outputs(desc), args.check, ROOT, "python3 tools/worldgen/generate.py")
+    return genlib_main(argv, __doc__.splitlines()[0], outputs, "python3 tools/worldgen/generate.py")
 
 
 if __name__ == "__main__":
