@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -53,30 +54,32 @@ void XPManagerCharacter::addXP() {
     CurrentXP = store.GetInt(StoreKeys::CurrentXP);
 }
 
-bool XPManagerCharacter::Threshold(int32_t level, float& value) {
+const XPGroup* XPManagerCharacter::Graph() {
     XpManager* table = XPComponent.Get();
     const XPGroup* graph = table ? table->FindGraph(kGraph) : nullptr;
-    if (!graph || graph->XPValueList.empty()) {
-        if (!warnedNoGraph_) {
-            warnedNoGraph_ = true;
-            if (table)
-                table->GetXPValue(kGraph, 1);  // says "GraphName is invalid!" when the graph is missing
-            Log::Warningf("XPManagerCharacter: no \"{}\" experience table; the player level stays at {}",
-                          kGraph, Level);
-        }
-        return false;
+    if (graph && !graph->XPValueList.empty()) return graph;
+    if (!warnedNoGraph_) {
+        warnedNoGraph_ = true;
+        if (table) table->GetXPValue(kGraph, 1);  // says "GraphName is invalid!" when the graph is missing
+        Log::Warningf("XPManagerCharacter: no \"{}\" experience table; the player level stays at {}", kGraph,
+                      Level);
     }
+    return nullptr;
+}
+
+float XPManagerCharacter::Threshold(const XPGroup& graph, int32_t level) {
     // Levels past the end of the table read the last entry: the last level holds.
-    const int32_t last = static_cast<int32_t>(graph->XPValueList.size());
-    value = XpManager::ValueAt(*graph, level < 1 ? 1 : (level > last ? last : level));
-    return true;
+    const int32_t last = static_cast<int32_t>(graph.XPValueList.size());
+    return XpManager::ValueAt(graph, std::clamp(level, 1, last));
 }
 
 void XPManagerCharacter::UpdateValues() {
-    float first = 0.0f, current = 0.0f;
-    if (!Threshold(1, first) || !Threshold(Level, current)) return;
+    const XPGroup* graph = Graph();
+    if (!graph) return;
+    const int32_t last = static_cast<int32_t>(graph->XPValueList.size());
+    const float current = Threshold(*graph, Level);
     SettingsStore& store = GetEngine().Store();
-    if (CurrentXP < Truncate(first)) {
+    if (CurrentXP < Truncate(Threshold(*graph, 1))) {
         sliderMinValue = 0;
         sliderMaxValue = Truncate(current);
         store.SetInt(StoreKeys::TempMinValue, sliderMinValue);
@@ -88,16 +91,11 @@ void XPManagerCharacter::UpdateValues() {
         // The current threshold is reached: the level check that follows
         // raises the level, and the slider runs on to the next threshold. At
         // the end of the table it stays on the last level's range, full.
-        const int32_t last = static_cast<int32_t>(XPComponent->FindGraph(kGraph)->XPValueList.size());
         if (Level < last) {
-            float next = 0.0f;
-            Threshold(Level + 1, next);
             sliderMinValue = Truncate(current);
-            sliderMaxValue = Truncate(next);
+            sliderMaxValue = Truncate(Threshold(*graph, Level + 1));
         } else {
-            float previous = 0.0f;
-            if (last > 1) Threshold(last - 1, previous);
-            sliderMinValue = Truncate(previous);
+            sliderMinValue = last > 1 ? Truncate(Threshold(*graph, last - 1)) : 0;
             sliderMaxValue = Truncate(current);
         }
         store.SetInt(StoreKeys::TempMinValue, sliderMinValue);
@@ -123,14 +121,10 @@ void XPManagerCharacter::Show(float threshold) {
 }
 
 void XPManagerCharacter::CheckLevel() {
-    XpManager* table = XPComponent.Get();
-    const XPGroup* graph = table ? table->FindGraph(kGraph) : nullptr;
+    const XPGroup* graph = Graph();
     if (!graph) return;
-    const int32_t last = static_cast<int32_t>(graph->XPValueList.size());
-    if (Level >= last) return;  // the last level of the table is the highest
-    float current = 0.0f;
-    if (!Threshold(Level, current)) return;
-    if (current <= static_cast<float>(CurrentXP)) {
+    if (Level >= static_cast<int32_t>(graph->XPValueList.size())) return;  // the last level is the highest
+    if (Threshold(*graph, Level) <= static_cast<float>(CurrentXP)) {
         ++Level;
         GetEngine().Store().SetInt(StoreKeys::CurrentLevel, Level);
     }

@@ -45,8 +45,10 @@ class XPManagerCharacter : public Component {
 
   private:
     void RefreshXP();
-    // The threshold of `level` in the "XP" graph; false when there is none.
-    bool Threshold(int32_t level, float& value);
+    // The "XP" graph with at least one entry, or null (said once in the log).
+    const XPGroup* Graph();
+    // The threshold of `level` in `graph`; levels past its end read its last entry.
+    static float Threshold(const XPGroup& graph, int32_t level);
     void Show(float threshold);
 
     // What the texts show now, so that they are rebuilt only when it changes.
