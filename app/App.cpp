@@ -356,7 +356,7 @@ int App::RunDemo(std::ostream& out) {
 bool App::HasLevelToPlay() const {
     Scene* scene = engine_->ActiveScene();
     // The splash screen and the menu lead into the level scene.
-    if (scene && (scene->Name() == "Splash" || scene->Name() == "MainMenu") && engine_->HasScene("GamePlay"))
+    if (scene && AutoplayBot::LeadsIntoALevel(scene->Name()) && engine_->HasScene(AutoplayBot::kLevelScene))
         return true;
     bool found = false;
     if (scene)

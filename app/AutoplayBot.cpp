@@ -20,7 +20,7 @@ constexpr int kMaxRows = 4;
 // The way into play: the splash screen, then the menu's panels.
 constexpr const char* kSplashScene = "Splash";
 constexpr const char* kMenuScene = "MainMenu";
-constexpr const char* kLevelScene = "GamePlay";
+constexpr const char* kLevelScene = AutoplayBot::kLevelScene;
 constexpr const char* kPlayButton = "/MenuCanvas/MenuPanel/PlayButton";
 constexpr const char* kNamePanel = "/MenuCanvas/UserNamePanel";
 constexpr const char* kStorePanel = "/MenuCanvas/StorePanel";
@@ -104,6 +104,10 @@ std::string BotReport::Summary() const {
 }
 
 // ---- the run ---------------------------------------------------------------------
+
+bool AutoplayBot::LeadsIntoALevel(const std::string& scene) {
+    return scene == kSplashScene || scene == kMenuScene;
+}
 
 AutoplayBot::AutoplayBot(Protocol& protocol, BotOptions options)
     : protocol_(&protocol), options_(std::move(options)) {}

@@ -75,6 +75,10 @@ class AutoplayBot {
   public:
     AutoplayBot(Protocol& protocol, BotOptions options);
 
+    static constexpr const char* kLevelScene = "GamePlay";
+    // The splash screen and the main menu: the bot goes through them into the level scene.
+    static bool LeadsIntoALevel(const std::string& scene);
+
     // Plays the levels, writing each level's line to `out` as it ends, then
     // the summary. Stops at the first level that does not complete.
     BotReport Run(std::ostream& out);
