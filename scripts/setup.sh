@@ -9,7 +9,7 @@ PACKAGES=(
   libbullet-dev libglm-dev libspdlog-dev libfmt-dev libcli11-dev
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libepoxy-dev libimgui-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri mesa-utils locales-all
+  xvfb xauth libgl1-mesa-dri mesa-utils locales-all python3
 )
 
 missing=()
