@@ -4,6 +4,8 @@
 // default-made AppOptions is a plain start of the game.
 #pragma once
 
+#include "engine/core/Log.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,9 +24,10 @@ struct AppOptions {
     float frameTime = 1.0f / 60.0f;  // seconds of every stepped frame (headless)
     int screenWidth = 1280;
     int screenHeight = 720;
-    std::string logFile;      // empty: the engine log goes to standard error
-    std::string assetsDir;    // empty: the source tree's assets/ folder
-    std::optional<int> city;  // development aid: "CurrentLevel" before the first scene loads
+    std::string logFile;                 // empty: the engine log goes to standard error
+    LogLevel logLevel = LogLevel::Info;  // the lowest level written out (every line stays readable by `log`)
+    std::string assetsDir;               // empty: the source tree's assets/ folder
+    std::optional<int> city;             // development aid: "CurrentLevel" before the first scene loads
 
     // The window: write a picture after this many seconds of game time, then quit (tests).
     std::optional<double> screenshotAt;

@@ -112,6 +112,16 @@ CommandLineResult CommandLine::Parse(int argc, const char* const* argv, AppOptio
         });
     app.add_option("--log", o.logFile, "Write the engine log to this file instead of standard error")
         ->type_name("FILE");
+    std::string logLevel;
+    auto* logLevelOpt =
+        app.add_option("--log-level", logLevel,
+                       "Lowest level of the engine log written out: debug, info (default), warning or error")
+            ->type_name("LEVEL")
+            ->check([](const std::string& text) -> std::string {
+                LogLevel level;
+                return Log::ParseLevel(text, level) ? std::string()
+                                                    : "expected debug, info, warning or error";
+            });
     app.add_option("--assets", o.assetsDir,
                    "Read scenes, prefabs and assets from this folder (with its manifest)")
         ->type_name("DIR")
@@ -154,6 +164,7 @@ CommandLineResult CommandLine::Parse(int argc, const char* const* argv, AppOptio
     }
     if (seedOpt->count() > 0) o.seed = seed;
     if (cityOpt->count() > 0) o.city = city;
+    if (logLevelOpt->count() > 0) Log::ParseLevel(logLevel, o.logLevel);
     if (!screen.empty()) ParseScreen(screen, o.screenWidth, o.screenHeight);
     if (shot.size() == 2) {
         double at = -1;

@@ -20,12 +20,12 @@ void FadeCamera::Paint() {
 void FadeCamera::Update() {
     const float step = kFadeRate * GetTime().DeltaTime();
     if (!IsFadeOn && _alpha > 0.0f) {
-        Log::Infof("FalseIsFade + _alpha {} {}", IsFadeOn ? "True" : "False", _alpha);
+        Log::Debugf("FalseIsFade + _alpha {} {}", IsFadeOn ? "True" : "False", _alpha);
         _alpha = std::max(_alpha - step, 0.0f);
         Paint();
     }
     if (IsFadeOn && _alpha < 1.0f) {
-        Log::Infof("TrueIsFade + _alpha {} {}", IsFadeOn ? "True" : "False", _alpha);
+        Log::Debugf("TrueIsFade + _alpha {} {}", IsFadeOn ? "True" : "False", _alpha);
         _alpha = std::min(_alpha + step, 1.0f);
         Paint();
     }

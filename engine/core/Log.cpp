@@ -13,6 +13,7 @@ struct LogState {
     std::deque<LogLine> kept;
     int64_t next = 0;
     std::shared_ptr<spdlog::logger> logger;
+    LogLevel level = LogLevel::Info;
 };
 
 LogState& State() {
@@ -24,7 +25,7 @@ std::shared_ptr<spdlog::logger> MakeStderrLogger() {
     auto sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
     auto logger = std::make_shared<spdlog::logger>("engine", sink);
     logger->set_pattern("[%l] %v");
-    logger->set_level(spdlog::level::info);
+    logger->set_level(spdlog::level::debug);  // Log::Write filters by level
     return logger;
 }
 
@@ -35,11 +36,21 @@ void Log::Write(LogLevel level, std::string_view text) {
     std::lock_guard lock(s.mutex);
     s.kept.push_back(LogLine{s.next++, level, std::string(text)});
     if (s.kept.size() > kMaxKept) s.kept.pop_front();
+    if (level < s.level) return;
     if (!s.logger) s.logger = MakeStderrLogger();
     switch (level) {
-        case LogLevel::Info: s.logger->info("{}", text); break;
-        case LogLevel::Warning: s.logger->warn("{}", text); break;
-        case LogLevel::Error: s.logger->error("{}", text); break;
+        case LogLevel::Debug:
+            s.logger->debug("{}", text);
+            break;
+        case LogLevel::Info:
+            s.logger->info("{}", text);
+            break;
+        case LogLevel::Warning:
+            s.logger->warn("{}", text);
+            break;
+        case LogLevel::Error:
+            s.logger->error("{}", text);
+            break;
     }
 }
 
@@ -55,7 +66,8 @@ bool Log::ToFile(const std::string& path) {
         auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, true);
         auto logger = std::make_shared<spdlog::logger>("engine", sink);
         logger->set_pattern("[%H:%M:%S.%e] [%l] %v");
-        logger->flush_on(spdlog::level::info);
+        logger->set_level(spdlog::level::debug);  // Log::Write filters by level
+        logger->flush_on(spdlog::level::debug);
         std::lock_guard lock(s.mutex);
         s.logger = logger;
         return true;
@@ -70,6 +82,31 @@ void Log::ToNowhere() {
     auto logger = std::make_shared<spdlog::logger>("engine");
     logger->set_level(spdlog::level::off);
     s.logger = logger;
+}
+
+void Log::SetLevel(LogLevel level) {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    s.level = level;
+}
+
+LogLevel Log::Level() {
+    LogState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.level;
+}
+
+bool Log::ParseLevel(std::string_view name, LogLevel& level) {
+    static constexpr std::pair<std::string_view, LogLevel> kNames[] = {{"debug", LogLevel::Debug},
+                                                                       {"info", LogLevel::Info},
+                                                                       {"warning", LogLevel::Warning},
+                                                                       {"error", LogLevel::Error}};
+    for (const auto& [n, l] : kNames)
+        if (n == name) {
+            level = l;
+            return true;
+        }
+    return false;
 }
 
 std::vector<LogLine> Log::Since(int64_t since) {
@@ -103,7 +140,9 @@ std::vector<std::string> LogCapture::Lines(LogLevel level) const {
     return out;
 }
 
-bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
 
 int LogCapture::Count(std::string_view fragment) const {
     int n = 0;
@@ -112,4 +151,6 @@ int LogCapture::Count(std::string_view fragment) const {
     return n;
 }
 
-void LogCapture::Clear() { start_ = Log::NextIndex(); }
+void LogCapture::Clear() {
+    start_ = Log::NextIndex();
+}

@@ -13,7 +13,10 @@
 #include <string_view>
 #include <vector>
 
-enum class LogLevel { Info, Warning, Error };
+// Debug carries the lines written every frame or every physics step; they are
+// kept in memory like every line but reach standard error or the log file only
+// when the log level lets them through (`--log-level debug`).
+enum class LogLevel { Debug, Info, Warning, Error };
 
 struct LogLine {
     int64_t index = 0;
@@ -22,11 +25,16 @@ struct LogLine {
 };
 
 class Log {
-public:
+  public:
+    static void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
+    template <class... Args>
+    static void Debugf(fmt::format_string<Args...> f, Args&&... args) {
+        Write(LogLevel::Debug, fmt::format(f, std::forward<Args>(args)...));
+    }
     template <class... Args>
     static void Infof(fmt::format_string<Args...> f, Args&&... args) {
         Write(LogLevel::Info, fmt::format(f, std::forward<Args>(args)...));
@@ -47,6 +55,13 @@ public:
     static bool ToFile(const std::string& path);
     static void ToNowhere();
 
+    // The lowest level written to standard error or the file (Info unless set).
+    // Every line is kept in memory whatever the level.
+    static void SetLevel(LogLevel level);
+    static LogLevel Level();
+    // "debug", "info", "warning" or "error"; false for anything else.
+    static bool ParseLevel(std::string_view name, LogLevel& level);
+
     // Lines kept in memory, from line number `since` on (line numbers start at 0
     // and never repeat within a run). At most kMaxKept lines are kept.
     static std::vector<LogLine> Since(int64_t since);
@@ -56,7 +71,7 @@ public:
 
 // Records the messages written while it lives (for tests).
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -68,6 +83,6 @@ public:
     int Count(std::string_view fragment) const;
     void Clear();
 
-private:
+  private:
     int64_t start_;
 };

@@ -17,15 +17,16 @@ TEST(CommandLine, DefaultsAreAPlainStartOfTheGame) {
     EXPECT_EQ(o.screenWidth, 1280);
     EXPECT_EQ(o.screenHeight, 720);
     EXPECT_TRUE(o.scene.empty());
+    EXPECT_EQ(o.logLevel, LogLevel::Info);
 }
 
 TEST(CommandLine, EveryOptionLands) {
     AppOptions o;
-    CommandLineResult r =
-        CommandLine::Parse({"--headless", "--automation", "--scene", "MainMenu", "--store", "/tmp/p.db",
-                            "--seed", "18446744073709551615", "--frame-time", "0.02", "--screen", "800x480",
-                            "--log", "/tmp/l.txt", "--city", "3", "--record", "/tmp/r"},
-                           o);
+    CommandLineResult r = CommandLine::Parse(
+        {"--headless",           "--automation", "--scene", "MainMenu", "--store",  "/tmp/p.db", "--seed",
+         "18446744073709551615", "--frame-time", "0.02",    "--screen", "800x480",  "--log",     "/tmp/l.txt",
+         "--log-level",          "debug",        "--city",  "3",        "--record", "/tmp/r"},
+        o);
     ASSERT_TRUE(r.run) << r.err;
     EXPECT_TRUE(o.headless);
     EXPECT_TRUE(o.automation);
@@ -36,6 +37,7 @@ TEST(CommandLine, EveryOptionLands) {
     EXPECT_EQ(o.screenWidth, 800);
     EXPECT_EQ(o.screenHeight, 480);
     EXPECT_EQ(o.logFile, "/tmp/l.txt");
+    EXPECT_EQ(o.logLevel, LogLevel::Debug);
     EXPECT_EQ(o.city, 3);
     EXPECT_EQ(o.recordFile, "/tmp/r");
 
@@ -71,6 +73,8 @@ TEST(CommandLine, UsageErrorsStopWithStatusTwo) {
         {"--assets", "/nonexistent/assets"},
         {"--city", "0"},
         {"--autoplay", "0"},
+        {"--log-level", "verbose"},
+        {"--log-level", "DEBUG"},
         {"--scene"},
         {"extra"},
         {"--screenshot-at", "soon", "shot.png"},
