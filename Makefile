@@ -14,8 +14,7 @@ release: setup
 	cmake --build --preset release -j$(JOBS)
 
 play: release
-	@if [ -x build/release/app/citybus ]; then build/release/app/citybus $(PLAY_ARGS); \
-	else echo "The citybus app is not built yet: the engine builds and its tests run with 'make test'."; fi
+	build/release/app/citybus $(PLAY_ARGS)
 
 test: setup
 	cmake --preset asan >/dev/null

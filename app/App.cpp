@@ -15,6 +15,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene_io/AssetManifest.h"
 #include "engine/store/SettingsStore.h"
+#include "gameplay/StoreKeys.h"
 
 #include <unistd.h>
 #if CITYBUS_HAS_FRONTEND
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr const char* kCurrentLevelKey = "CurrentLevel";
 constexpr const char* kManifestFile = "manifest.json";
 
 uint64_t FreshSeed() {
@@ -91,7 +91,8 @@ std::filesystem::path App::DefaultAssetsFolder() {
 }
 
 std::string App::FirstScene(const Engine& engine) {
-    // The splash screen leads to the menu; until those scenes exist the game starts in play.
+    // The splash screen leads to the menu; an assets folder without one (a
+    // test's own, say) starts in play.
     return engine.HasScene("Splash") ? "Splash" : "GamePlay";
 }
 
@@ -122,6 +123,7 @@ int App::Run(std::istream& in, std::ostream& out, std::ostream& err) {
 // ---- start-up -------------------------------------------------------------------
 
 std::optional<int> App::Start(std::ostream& err) {
+    Log::SetLevel(options_.logLevel);
     if (!options_.logFile.empty() && !Log::ToFile(options_.logFile)) {
         err << "citybus: the log file '" << options_.logFile << "' cannot be written\n";
         return kStartFailure;
@@ -184,11 +186,11 @@ std::optional<int> App::Start(std::ostream& err) {
     if (replay_) {
         ApplyReplayStore();
     } else if (options_.city) {
-        engine_->Store().SetInt(kCurrentLevelKey, *options_.city);
-    } else if (options_.autoplay && !engine_->Store().HasKey(kCurrentLevelKey)) {
+        engine_->Store().SetInt(StoreKeys::CurrentLevel, *options_.city);
+    } else if (options_.autoplay && !engine_->Store().HasKey(StoreKeys::CurrentLevel)) {
         // A fresh store has no city yet; the bot takes the first, as the city picker offers it.
         Log::Info("Autoplay: no city is stored; the bot starts in the first city");
-        engine_->Store().SetInt(kCurrentLevelKey, 1);
+        engine_->Store().SetInt(StoreKeys::CurrentLevel, 1);
     }
 
     const std::string scene = options_.scene.empty() ? FirstScene(*engine_) : options_.scene;

@@ -12,12 +12,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include "support/SourceDir.h"
 
 namespace {
 
 std::string Fixture(const std::string& name) {
-    const char* root = std::getenv("CITYBUS_SOURCE_DIR");
-    std::ifstream in(std::string(root ? root : ".") + "/tests/fixtures/gameplay/" + name);
+    const std::filesystem::path root = SourceDir();
+    std::ifstream in(root.string() + "/tests/fixtures/gameplay/" + name);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

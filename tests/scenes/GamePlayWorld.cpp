@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include "support/SourceDir.h"
 
 void RegisterGamePlayTypes() {
     static const bool done = [] {
@@ -33,8 +34,8 @@ void RegisterGamePlayTypes() {
 GamePlayWorld::GamePlayWorld(int city, int bus, float frameTime) : w(frameTime), city_(city), bus_(bus) {
     RegisterGamePlayTypes();
     VehicleController::ResetSharedState();
-    const char* root = std::getenv("CITYBUS_SOURCE_DIR");
-    const std::filesystem::path assets = std::filesystem::path(root ? root : ".") / "assets";
+    const std::filesystem::path root = SourceDir();
+    const std::filesystem::path assets = root / "assets";
     AssetManifest manifest;
     if (!manifest.LoadFolder(assets, error) || !manifest.Install(w.engine(), error)) return;
     w.store().SetInt("CurrentLevel", city);

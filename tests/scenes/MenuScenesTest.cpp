@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include "support/SourceDir.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ class MenuScenes {
   public:
     explicit MenuScenes(const std::string& scene) : w(1.0f / 30.0f) {
         RegisterGamePlayTypes();
-        const char* root = std::getenv("CITYBUS_SOURCE_DIR");
-        const std::filesystem::path assets = std::filesystem::path(root ? root : ".") / "assets";
+        const std::filesystem::path root = SourceDir();
+        const std::filesystem::path assets = root / "assets";
         AssetManifest manifest;
         if (!manifest.LoadFolder(assets, error) || !manifest.Install(w.engine(), error)) return;
         loaded = w.engine().LoadSceneNow(scene, &error);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include "support/SourceDir.h"
 
 void RegisterScreensForTests() {
     static const bool done = [] {
@@ -37,8 +38,8 @@ void RegisterScreensForTests() {
 }
 
 std::string ScreensAssetsFolder() {
-    const char* root = std::getenv("CITYBUS_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/tests/fixtures/screens/assets";
+    const std::filesystem::path root = SourceDir();
+    return root.string() + "/tests/fixtures/screens/assets";
 }
 
 ScreensScene::ScreensScene(ScreensSceneOptions options) : w(options.frameTime) {

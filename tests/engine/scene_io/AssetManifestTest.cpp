@@ -8,14 +8,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include "support/SourceDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 fs::path FixtureAssets() {
-    const char* root = std::getenv("CITYBUS_SOURCE_DIR");
-    return fs::path(root ? root : ".") / "tests/fixtures/scenes/assets";
+    const std::filesystem::path root = SourceDir();
+    return root / "tests/fixtures/scenes/assets";
 }
 
 // A scratch assets folder, removed afterwards.
