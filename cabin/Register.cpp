@@ -9,7 +9,6 @@
 #include "cabin/VehicleDoorOpener.h"
 #include "cabin/VehicleHorn.h"
 #include "cabin/VehicleSoundSystem.h"
-#include "cabin/WheelRotation.h"
 #include "cabin/WiperSystem.h"
 #include "cabin/pushStartButton.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -65,8 +64,6 @@ void RegisterCabinTypes(TypeRegistry& reg) {
         .Field("animationSpeed", &VehicleHorn::animationSpeed)
         .Field("horn", &VehicleHorn::horn)
         .Field("initialHornScale", &VehicleHorn::initialHornScale);
-
-    reg.Component<WheelRotation>("WheelRotation").Field("speed", &WheelRotation::speed);
 
     reg.Component<WiperSystem>("WiperSystem")
         .Field("wiperRight", &WiperSystem::wiperRight)

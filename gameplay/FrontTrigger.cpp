@@ -1,12 +1,12 @@
 #include "gameplay/FrontTrigger.h"
 
-#include "cabin/WheelRotation.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/spline/SplineMover.h"
+#include "gameplay/WheelRotation.h"
 
 #include <algorithm>
 
@@ -42,7 +42,7 @@ void FrontTrigger::Hold(bool held) {
 
 void FrontTrigger::OnTriggerStay(Collider& other) {
     if (!IsBlocker(other)) return;
-    Log::Info("Insid");
+    Log::Debug("Insid");
     Hold(true);
 }
 
@@ -57,7 +57,7 @@ void FrontTrigger::Update() {
         Hold(false);
         delay = kNoRestart;
     } else if (delay > 0.0f) {
-        Log::Info("Decrease time");
+        Log::Debug("Decrease time");
         // Never past -1 in one long frame, or the countdown would read as "no restart".
         delay = std::max(delay - GetTime().DeltaTime(), -kRestartDelay);
     }

@@ -5,11 +5,15 @@
 #include "gameplay/FadeCamera.h"
 #include "gameplay/FrontTrigger.h"
 #include "gameplay/GateStopBarrier.h"
+#include "gameplay/WheelRotation.h"
 
 void RegisterTrafficAndDriverTypes(TypeRegistry& reg) {
     reg.Component<FrontTrigger>("FrontTrigger")
         .Field("delay", &FrontTrigger::delay)
         .Field("initRotation", &FrontTrigger::initRotation);
+
+    // The traffic vehicles' wheels; the bus models use it as well.
+    reg.Component<WheelRotation>("WheelRotation").Field("speed", &WheelRotation::speed);
 
     reg.Component<GateStopBarrier>("GateStopBarrier")
         .Field("GateToOpen", &GateStopBarrier::GateToOpen)

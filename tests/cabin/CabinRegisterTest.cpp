@@ -8,6 +8,7 @@
 #include "engine/core/SceneEvent.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/RegisterUi.h"
+#include "gameplay/RegisterTraffic.h"
 #include "gameplay/StoreKeys.h"
 #include "support/TestWorld.h"
 
@@ -34,6 +35,7 @@ struct CabinTypes : ::testing::Test {
         RegisterUiTypes(reg);
         RegisterMediaTypes(reg);
         RegisterCabinTypes(reg);
+        RegisterTrafficAndDriverTypes(reg);  // the spinning wheel parts the cabin shares with traffic
     }
 };
 

@@ -1,11 +1,11 @@
 // Traffic vehicles on a path stop for a blocker in their front volume and move
 // on half a second after it has left.
 #include "TrafficTestSupport.h"
-#include "cabin/WheelRotation.h"
 #include "engine/core/Log.h"
 #include "engine/spline/SplineMover.h"
 #include "engine/spline/SplinePath.h"
 #include "gameplay/FrontTrigger.h"
+#include "gameplay/WheelRotation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cabin/WheelRotation.h"
+#include "gameplay/WheelRotation.h"
 
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"

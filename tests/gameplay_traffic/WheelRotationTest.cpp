@@ -1,6 +1,6 @@
 // A spinning part turns by the frame time of its first frame times 500
 // degrees on every frame; only the game's pause value of the time scale stops it.
-#include "cabin/WheelRotation.h"
+#include "gameplay/WheelRotation.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
