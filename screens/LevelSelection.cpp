@@ -3,11 +3,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/reflect/TypeRegistry.h"
 #include "engine/store/SettingsStore.h"
 #include "gameplay/GameController.h"
 #include "gameplay/StoreKeys.h"
 #include "screens/GameManager.h"
+#include "screens/MenuManager.h"
 
 #include <fmt/format.h>
 
@@ -73,23 +73,19 @@ void LevelSelection::onClickLevel(int32_t Level_No) {
     Selector();
 }
 
-void LevelSelection::CallMenu(const char* operation) {
-    const TypeRegistry& reg = TypeRegistry::Global();
-    Component* menu = reg.FindComponentOn(Object(), "MenuManager");
-    if (!menu) {
+MenuManager* LevelSelection::Menu(const char* operation) {
+    MenuManager* menu = Object().GetComponent<MenuManager>();
+    if (!menu)
         Log::Errorf("LevelSelection: no MenuManager on '{}'; {} is not run", Object().Name(), operation);
-        return;
-    }
-    std::string error;
-    if (!reg.InvokeByName(*menu, operation, &error)) Log::Errorf("LevelSelection: {}", error);
+    return menu;
 }
 
 void LevelSelection::onClickBack() {
-    CallMenu("Store");
+    if (MenuManager* menu = Menu("Store")) menu->Store();
 }
 
 void LevelSelection::OnClickNext() {
-    CallMenu("LoadGamePlay");
+    if (MenuManager* menu = Menu("LoadGamePlay")) menu->LoadGamePlay();
 }
 
 // --- Gameplay -------------------------------------------------------------------

@@ -25,6 +25,8 @@
 
 class GameController;
 
+class MenuManager;
+
 class LevelSelection : public Component {
   public:
     std::vector<Ref<Image>> citySelector;  // menu: picture i belongs to city i + 1
@@ -52,5 +54,6 @@ class LevelSelection : public Component {
   private:
     void Selector();
     void TimeConversion();
-    void CallMenu(const char* operation);
+    // The menu manager on the same object; logs and answers null when there is none.
+    MenuManager* Menu(const char* operation);
 };

@@ -3,10 +3,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/reflect/TypeRegistry.h"
 #include "engine/store/SettingsStore.h"
 #include "gameplay/GameController.h"
 #include "gameplay/StoreKeys.h"
+#include "screens/MenuManager.h"
 
 #include <charconv>
 #include <string>
@@ -46,15 +46,11 @@ void LevelSelectionDemo::Start() {
         Log::Error("LevelSelectionDemo: no LeveNo field set; the city number is not shown");
 }
 
-void LevelSelectionDemo::CallMenu(const char* operation) {
-    const TypeRegistry& reg = TypeRegistry::Global();
-    Component* menu = reg.FindComponentOn(Object(), "MenuManager");
-    if (!menu) {
+MenuManager* LevelSelectionDemo::Menu(const char* operation) {
+    MenuManager* menu = Object().GetComponent<MenuManager>();
+    if (!menu)
         Log::Errorf("LevelSelectionDemo: no MenuManager on '{}'; {} is not run", Object().Name(), operation);
-        return;
-    }
-    std::string error;
-    if (!reg.InvokeByName(*menu, operation, &error)) Log::Errorf("LevelSelectionDemo: {}", error);
+    return menu;
 }
 
 void LevelSelectionDemo::OnClickNext() {
@@ -71,9 +67,9 @@ void LevelSelectionDemo::OnClickNext() {
         return;
     }
     GetEngine().Store().SetInt(StoreKeys::CurrentLevel, *city);
-    CallMenu("LoadGamePlay");
+    if (MenuManager* menu = Menu("LoadGamePlay")) menu->LoadGamePlay();
 }
 
 void LevelSelectionDemo::onClickBack() {
-    CallMenu("ShowMenu");
+    if (MenuManager* menu = Menu("ShowMenu")) menu->ShowMenu();
 }

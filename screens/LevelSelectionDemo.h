@@ -14,6 +14,8 @@
 #include <optional>
 #include <string_view>
 
+class MenuManager;
+
 class LevelSelectionDemo : public Component {
   public:
     Ref<InputField> LeveNo;  // the typed city number
@@ -29,5 +31,6 @@ class LevelSelectionDemo : public Component {
     void Start() override;
 
   private:
-    void CallMenu(const char* operation);
+    // The menu manager on the same object; logs and answers null when there is none.
+    MenuManager* Menu(const char* operation);
 };

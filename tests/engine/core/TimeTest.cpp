@@ -34,7 +34,10 @@ struct Scripted : Component {
 };
 
 void RegisterScripted() {
-    TypeRegistry::Global().Component<Scripted>("Scripted").Method("Ping", &Scripted::Ping).Method("Stamp", &Scripted::Stamp);
+    TypeRegistry::Global()
+        .Component<Scripted>("Scripted")
+        .Method("Ping", &Scripted::Ping)
+        .Method("Stamp", &Scripted::Stamp);
 }
 }  // namespace
 
@@ -44,12 +47,12 @@ TEST(FrameLoop, FixedStepsPerFrameAtSeveralFrameTimes) {
         int frames;
         int expectedSteps;
     } cases[] = {
-        {0.02f, 10, 10},       // one step per frame
-        {0.01f, 10, 5},        // every other frame
-        {1.0f / 60, 60, 50},   // 1 s of 60 fps: 50 steps
-        {0.05f, 4, 10},        // 2.5 steps per frame on average
-        {0.1f, 1, 5},          // five in one frame
-        {1.0f, 1, 8},          // clamped to a third of a second, then capped at 8 per frame
+        {0.02f, 10, 10},      // one step per frame
+        {0.01f, 10, 5},       // every other frame
+        {1.0f / 60, 60, 50},  // 1 s of 60 fps: 50 steps
+        {0.05f, 4, 10},       // 2.5 steps per frame on average
+        {0.1f, 1, 5},         // five in one frame
+        {1.0f, 1, 8},         // clamped to a third of a second, then capped at 8 per frame
     };
     for (const Case& c : cases) {
         TestWorld w(c.frameTime);
@@ -162,7 +165,13 @@ TEST(DelayedCalls, KnownAndUnknownNames) {
     TestWorld w(0.1f);
     auto* s = w.Add<Scripted>("s");
     s->DelayedCall("Ping", 0.5f);
-    s->DelayedCall("NoSuchMethod", 0.2f);
+    {
+        LogCapture scheduling;
+        s->DelayedCall("NoSuchMethod", 0.2f);
+        EXPECT_TRUE(scheduling.Contains("'NoSuchMethod' is not a method of Scripted (scheduled on 's'"))
+            << "a wrong name is reported where it is scheduled";
+        EXPECT_EQ(scheduling.Lines().size(), 1u);
+    }
     EXPECT_TRUE(s->IsDelayedCallPending("Ping"));
     LogCapture log;
     w.Ticks(4);
