@@ -59,7 +59,7 @@ void DriverHud::FormatDistance(float metres, std::string& out) {
         fmt::format_to(std::back_inserter(out), "{:.1f} km", metres / 1000.0f);
 }
 
-bool DriverHud::EdgePoint(Vec3 viewport, Vec2 screen, Vec2 inset, Vec2& out) {
+bool DriverHud::EdgePoint(Vec3 viewport, Vec2 screen, const Rect& bounds, Vec2& out) {
     if (!std::isfinite(viewport.x) || !std::isfinite(viewport.y) || !std::isfinite(viewport.z)) return false;
     const bool behind = viewport.z < 0.0f;
     if (!behind && viewport.x >= 0.0f && viewport.x <= 1.0f && viewport.y >= 0.0f && viewport.y <= 1.0f)
@@ -70,11 +70,16 @@ bool DriverHud::EdgePoint(Vec3 viewport, Vec2 screen, Vec2 inset, Vec2& out) {
     if (behind) d = -d;
     if (behind) d.y = std::min(d.y, -0.25f);
     d *= screen;
-    const Vec2 half = glm::max(screen * 0.5f - inset, Vec2{0.0f, 0.0f});
     if (glm::length(d) < 1e-6f) d = {0.0f, -1.0f};
-    const float sx = std::fabs(d.x) > 1e-6f ? half.x / std::fabs(d.x) : INFINITY;
-    const float sy = std::fabs(d.y) > 1e-6f ? half.y / std::fabs(d.y) : INFINITY;
-    out = screen * 0.5f + d * std::min(sx, sy);
+    const Vec2 from = glm::clamp(screen * 0.5f, bounds.Min(), bounds.Max());
+    auto reach = [](float start, float step, float lo, float hi) {
+        if (step > 1e-6f) return (hi - start) / step;
+        if (step < -1e-6f) return (lo - start) / step;
+        return INFINITY;
+    };
+    const float t = std::min(reach(from.x, d.x, bounds.xMin(), bounds.xMax()),
+                             reach(from.y, d.y, bounds.yMin(), bounds.yMax()));
+    out = glm::clamp(from + d * (std::isfinite(t) ? std::max(t, 0.0f) : 0.0f), bounds.Min(), bounds.Max());
     return true;
 }
 
@@ -156,10 +161,14 @@ void DriverHud::LateUpdate() {
             const Vec2 screen = GetEngine().GetSystem<InputSystem>().ScreenSize();
             const std::optional<Rect> own = UISystem::ScreenRectOf(*marker);
             const Vec2 half = own ? own->Size() * 0.5f : Vec2{0.0f, 0.0f};
-            const Vec2 inset = screen * safeMargin + half;
+            Rect area = Rect::MinMax(screen * safeMargin, screen * (1.0f - safeMargin));
+            if (const SceneObject* a = markerArea.Get())
+                if (const std::optional<Rect> r = UISystem::ScreenRectOf(*a)) area = *r;
+            // The marker's middle keeps half its size inside the area.
+            const Vec2 lo = area.Min() + half, hi = glm::max(area.Max() - half, lo);
             Vec2 at;
             if (EdgePoint(camera->WorldToViewportPoint(stop->Position() + Vec3{0.0f, 2.0f, 0.0f}), screen,
-                          inset, at)) {
+                          Rect::MinMax(lo, hi), at)) {
                 shown = true;
                 // The element's pivot is its centre: move it so that it stands on that point.
                 const Vec3 pos = marker->Position();

@@ -4,9 +4,9 @@
 // - The distance still to drive: along the chosen route's waypoints to the
 //   destination stop while the countdown runs; before a route is chosen, the
 //   straight distance to the city's departure stop.
-// - A marker at the edge of the screen, inside the safe area, in the
-//   direction of that stop whenever the stop is not on screen (behind the
-//   camera or outside its view).
+// - A marker at the edge of the driving view (`markerArea`, else the safe
+//   area of the screen), in the direction of that stop whenever the stop is
+//   not on screen (behind the camera or outside its view).
 // - "Stop here" while the bus is in a stop zone that has not reacted yet and
 //   still rolls (not standing, see PlayerController).
 // - The countdown's labels in the normal colour, and in the warning colour
@@ -20,6 +20,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Rect.h"
 #include "engine/ui/Text.h"
 
 #include <string>
@@ -38,6 +39,7 @@ class DriverHud : public Component {
     Ref<Text> distanceCaption;              // what the distance leads to
     std::vector<Ref<Text>> countdownTexts;  // the countdown's labels (minutes, colon, seconds)
     Ref<SceneObject> destinationMarker;     // a UI element placed at the screen edge toward the stop
+    Ref<SceneObject> markerArea;            // a UI rectangle the marker keeps inside (clear of the controls)
     Ref<SceneObject> stopCue;               // "Stop here"
     Color countdownColor = Color::White();
     Color warningColor{1.0f, 0.27f, 0.23f, 1.0f};
@@ -51,10 +53,12 @@ class DriverHud : public Component {
     static float DistanceAlong(Vec3 from, const Vec3* points, size_t count);
     // "850 m" below a kilometre (whole ten metres), "1.2 km" above.
     static void FormatDistance(float metres, std::string& out);
-    // Where the marker goes on a screen of `screen` pixels for a point at
-    // `viewport` (a camera's viewport point; z < 0 behind the camera), kept
-    // `inset` pixels inside each edge; false when the point is on screen.
-    static bool EdgePoint(Vec3 viewport, Vec2 screen, Vec2 inset, Vec2& out);
+    // Where the marker's middle goes on a screen of `screen` pixels for a
+    // point at `viewport` (a camera's viewport point; z < 0 behind the
+    // camera): where the way from the middle of the screen toward the point
+    // meets the edge of `bounds` (screen pixels); false when the point is on
+    // screen.
+    static bool EdgePoint(Vec3 viewport, Vec2 screen, const Rect& bounds, Vec2& out);
 
   private:
     SceneObject* SelectedBus() const;

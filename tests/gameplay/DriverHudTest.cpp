@@ -93,24 +93,31 @@ TEST(DriverHudTest, DistancesReadInMetresThenKilometres) {
 }
 
 TEST(DriverHudTest, TheMarkerKeepsToTheEdgeOfTheSafeAreaTowardTheStop) {
-    const Vec2 screen{1280, 720}, inset{40, 30};
+    const Vec2 screen{1280, 720};
+    const Rect bounds{40, 30, 1200, 660};
     Vec2 at;
-    EXPECT_FALSE(DriverHud::EdgePoint({0.5f, 0.5f, 10}, screen, inset, at)) << "on screen: no marker";
-    EXPECT_FALSE(DriverHud::EdgePoint({0.0f, 1.0f, 10}, screen, inset, at)) << "on the very edge";
-    ASSERT_TRUE(DriverHud::EdgePoint({1.5f, 0.5f, 10}, screen, inset, at));  // off to the right
+    EXPECT_FALSE(DriverHud::EdgePoint({0.5f, 0.5f, 10}, screen, bounds, at)) << "on screen: no marker";
+    EXPECT_FALSE(DriverHud::EdgePoint({0.0f, 1.0f, 10}, screen, bounds, at)) << "on the very edge";
+    ASSERT_TRUE(DriverHud::EdgePoint({1.5f, 0.5f, 10}, screen, bounds, at));  // off to the right
     EXPECT_NEAR(at.x, 1240, 1e-3f);
     EXPECT_NEAR(at.y, 360, 1e-3f);
-    ASSERT_TRUE(DriverHud::EdgePoint({0.5f, 3.0f, 10}, screen, inset, at));  // far above
+    ASSERT_TRUE(DriverHud::EdgePoint({0.5f, 3.0f, 10}, screen, bounds, at));  // far above
     EXPECT_NEAR(at.x, 640, 1e-3f);
     EXPECT_NEAR(at.y, 690, 1e-3f);
+    // An area off the middle of the screen (clear of the controls): the marker stays inside it.
+    const Rect inner{200, 250, 800, 300};
+    ASSERT_TRUE(DriverHud::EdgePoint({-1.0f, 0.1f, 10}, screen, inner, at));  // far to the lower left
+    EXPECT_NEAR(at.x, 200, 1e-3f);
+    EXPECT_GE(at.y, 250 - 1e-3f);
+    EXPECT_LE(at.y, 400);
     // Behind the camera and a little to the left in the mirrored projection: turn right, and the
     // marker stays in the lower part of the screen.
-    ASSERT_TRUE(DriverHud::EdgePoint({0.4f, 0.5f, -10}, screen, inset, at));
+    ASSERT_TRUE(DriverHud::EdgePoint({0.4f, 0.5f, -10}, screen, bounds, at));
     EXPECT_GT(at.x, 640);
     EXPECT_LT(at.y, 360);
-    EXPECT_TRUE(at.x >= inset.x && at.x <= screen.x - inset.x && at.y >= inset.y &&
-                at.y <= screen.y - inset.y);
-    EXPECT_FALSE(DriverHud::EdgePoint({NAN, 0.5f, 1}, screen, inset, at));
+    EXPECT_TRUE(at.x >= bounds.xMin() && at.x <= bounds.xMax() && at.y >= bounds.yMin() &&
+                at.y <= bounds.yMax());
+    EXPECT_FALSE(DriverHud::EdgePoint({NAN, 0.5f, 1}, screen, bounds, at));
 }
 
 TEST(DriverHudTest, ShowsSpeedDistanceAndTheMarkerForTheStopOfTheMoment) {

@@ -15,6 +15,9 @@ PLATE = [0.05, 0.07, 0.11, 0.82]
 WARNING = [1, 0.27, 0.23, 1]
 # Left free below the countdown: centre and size, reference pixels.
 COMFORT_SLOT = ((640, 590), (260, 70))
+# Where the marker toward an off-screen stop may stand: the safe area less the control columns at the
+# sides, the top row and the bottom rows with the driving controls (left, right, top, bottom, reference px).
+MARKER_INSETS = (170, 180, 130, 250)
 
 
 def _rect(pos, size, anchor=(0, 0)):
@@ -61,11 +64,16 @@ def hud(controller, marker_stop_text="STOP"):
         _inside("Text", None, (0, 0), (330, 64), "Stop here", 38, DARK)], active=False)
     marker = _plate("DestinationMarker", "destinationMarker", (640, 360), (96, 44), [0.75, 0.08, 0.08, 1], [
         _inside("Text", None, (0, 0), (92, 40), marker_stop_text, 22)], active=False)
+    left, right_, top, bottom = MARKER_INSETS
+    area = obj("MarkerArea", "markerArea", comps=[{"class": "RectTransform", "fields": {
+        "anchorMin": [0.02, 0.02], "anchorMax": [0.98, 0.98], "sizeDelta": [-(left + right_), -(top + bottom)],
+        "anchoredPosition": [(left - right_) / 2, (bottom - top) / 2]}}])
     return obj("DriverHud", "driverHud", comps=[
         {"class": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
         {"class": "DriverHud", "fields": {
             "gameController": controller, "timer": controller, "speedText": "speedText",
             "distanceText": "distanceText", "distanceCaption": "distanceCaption",
             "countdownTexts": ["mins", "countdownColon", "secs"], "destinationMarker": "destinationMarker",
+            "markerArea": "markerArea",
             "stopCue": "stopCue", "countdownColor": WHITE, "warningColor": WARNING, "warningSeconds": 10}},
-    ], children=[countdown(), speed, distance, stop_cue, marker])
+    ], children=[countdown(), speed, distance, stop_cue, area, marker])

@@ -608,11 +608,13 @@ def buildings(w, desc, J, keep_clear, stops):
 def cabin_controls(buses):
     """The bus cabin's controls, laid out round the edges of the driving screen.
 
-    Left column: engine start with its light, handbrake, seat belt with its light. Bottom row: the
-    passenger and luggage doors (door light), the horn in the middle, the wipers (wiper light). Right
-    edge, above the minimap: the gear control with its drive and reverse arrows. Left edge, half way up:
-    the announcement panel, slid out and back by its tab. Top left corner: the seat-belt warning. The
-    timer, the pause button, the minimap and the middle of the road stay clear.
+    Left column, from the middle up: engine start with its light, handbrake, seat belt with its light;
+    below it the tab of the announcement panel, which slides out from the left edge. Above the banner's
+    strip at the bottom: the passenger and luggage doors (door light), the horn, the wipers (wiper
+    light). Right edge, below the minimap: the gear control with its drive and reverse arrows. Below the
+    passenger-comfort slot: the seat-belt warning. The lower corners stay free for the driving controls;
+    the HUD's top row (speed, distance, countdown), the pause button, the minimap and the middle of the
+    road stay clear.
 
     `buses` are the ids of the scene's buses. Only the selected one is ever shown, so the controls that
     act on the bus itself (engine, gear, wipers) reach every bus: the hidden ones are never driven. The
@@ -686,11 +688,11 @@ def cabin_controls(buses):
 
     # --- right edge, above the minimap: the gear control ---
     gear = obj("GearControl", "gearControl", comps=[full_rect()], children=[
-        obj("GearTitle", comps=[rect((1190, 440), (140, 34)), {"class": "Image", "fields": {
+        obj("GearTitle", comps=[rect((1190, 428), (140, 34)), {"class": "Image", "fields": {
             "color": [0.05, 0.07, 0.11, 0.82], "raycastTarget": False}}], children=[caption("Gear", 22, (1, 1, 1, 1))]),
         # The slider shows where the control stands; a press flips it and the bus's forward/reverse selector.
         obj("GearSlider", "gearSlider", comps=[
-            rect((1225, 335), (64, 160)),
+            rect((1225, 325), (64, 160)),
             {"class": "Image", "fields": {"color": [0.15, 0.15, 0.18, 0.9]}},
             {"class": "Scrollbar", "fields": {"interactable": False, "direction": "BottomToTop",
                                               "handleRect": "gearHandle", "size": 0.4, "value": 1}},
@@ -700,9 +702,9 @@ def cabin_controls(buses):
         ], children=[obj("Handle", "gearHandle", comps=[
             {"class": "RectTransform", "fields": {"anchorMin": [0, 0.6], "anchorMax": [1, 1], "sizeDelta": [-10, -6]}},
             {"class": "Image", "fields": {"color": [0.85, 0.85, 0.85, 1], "raycastTarget": False}}])]),
-        obj("ForwardArrow", "forwardArrow", comps=[rect((1150, 380), (64, 50)), {"class": "Image", "fields": {
+        obj("ForwardArrow", "forwardArrow", comps=[rect((1150, 370), (64, 50)), {"class": "Image", "fields": {
             "color": [0.1, 0.45, 0.15, 1], "raycastTarget": False}}], children=[caption("D", 28, (1, 1, 1, 1))]),
-        obj("ReverseArrow", "reverseArrow", active=False, comps=[rect((1150, 290), (64, 50)), {
+        obj("ReverseArrow", "reverseArrow", active=False, comps=[rect((1150, 280), (64, 50)), {
             "class": "Image", "fields": {"color": [1, 0.6, 0.1, 1], "raycastTarget": False}}],
             children=[caption("R", 28, (0.08, 0.08, 0.1, 1))]),
         obj("ReverseBeep", "reverseBeep", comps=[
