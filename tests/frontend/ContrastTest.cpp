@@ -8,6 +8,7 @@
 #include "frontend/VirtualDisplay.h"
 
 #include "app/GameTypes.h"
+#include "cabin/AnnouncementSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputSystem.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -225,6 +226,21 @@ TEST_F(ContrastTest, EveryTextOfTheDrivingSceneReads) {
                  {"loading", {"LoadingPanel"}},
                  {"route list", {"RouteSelectionPanel"}},
              });
+    // The announcement panel slid out from the left edge.
+    ShowOnly({"PausePanel", "LevelCompletePanel", "LevelFailedPanel", "LoadingPanel", "RouteSelectionPanel"},
+             {"driving", {"GamePlayCanvas", "CabinControls"}});
+    SceneObject* announcements = engine_->ActiveScene()->FindByName("AnnouncementPanel");
+    ASSERT_NE(announcements, nullptr);
+    engine_->GetTime().SetTimeScale(1.0f);  // the route list that opened at the stop froze time
+    announcements->GetComponent<AnnouncementSystem>()->AnnouncementSliderBtn();
+    for (int i = 0; i < 30; ++i) engine_->Tick(1.0f / 30.0f);
+    ExpectReadable("GamePlay", {"announcements out", {}});
+}
+
+TEST_F(ContrastTest, TheSplashReadsOnceFadedIn) {
+    Load("Splash");
+    for (int i = 0; i < 45; ++i) engine_->Tick(1.0f / 30.0f);  // 1.5 s: the texts stand at full strength
+    CheckAll("Splash", {}, {{"splash", {}}});
 }
 
 TEST_F(ContrastTest, EveryTextOfTheMenuReads) {

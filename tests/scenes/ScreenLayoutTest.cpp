@@ -5,8 +5,10 @@
 // The check reads whatever the scenes show, so controls added later are
 // held to it too.
 #include "GamePlayWorld.h"
+#include "cabin/AnnouncementSystem.h"
 #include "engine/input/InputSystem.h"
 #include "engine/scene_io/AssetManifest.h"
+#include "engine/ui/UISystem.h"
 #include "support/ScreenElements.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +72,29 @@ TEST(ScreenLayoutTest, EveryScreenOfTheDrivingSceneFitsEveryPhone) {
         ShowOnly(g.scene(), panels, state);
         ExpectSound(g.w.engine(), "GamePlay", state);
     }
+    // The announcement panel slid out from the left edge.
+    ShowOnly(g.scene(), panels, states[0]);
+    SceneObject* announcements = g.Find("AnnouncementPanel");
+    ASSERT_NE(announcements, nullptr);
+    g.w.time().SetTimeScale(1.0f);  // the route list that opened at the stop froze time
+    announcements->GetComponent<AnnouncementSystem>()->AnnouncementSliderBtn();
+    g.w.RunSeconds(1.0f);
+    g.w.engine().GetSystem<InputSystem>().SetScreenSize(1280, 720);
+    EXPECT_GT(UISystem::ScreenRectOf(*announcements)->x, 0.0f) << "the panel is out";
+    ExpectSound(g.w.engine(), "GamePlay", {"announcements out", {}});
+}
+
+TEST(ScreenLayoutTest, TheSplashFitsEveryPhone) {
+    RegisterGamePlayTypes();
+    TestWorld w(1.0f / 30.0f);
+    const char* root = std::getenv("CITYBUS_SOURCE_DIR");
+    const std::filesystem::path assets = std::filesystem::path(root ? root : ".") / "assets";
+    AssetManifest manifest;
+    std::string error;
+    ASSERT_TRUE(manifest.LoadFolder(assets, error) && manifest.Install(w.engine(), error)) << error;
+    ASSERT_TRUE(w.engine().LoadSceneNow("Splash", &error)) << error;
+    w.RunSeconds(1.5f);  // the texts have faded in
+    ExpectSound(w.engine(), "Splash", {"splash", {}});
 }
 
 TEST(ScreenLayoutTest, EveryScreenOfTheMenuFitsEveryPhone) {

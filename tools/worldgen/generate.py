@@ -723,7 +723,7 @@ def cabin_controls(buses):
         {"class": "AnnouncementSystem", "fields": {"AnnouncementSource": "announcementPanel",
                                                     "AnnouncementClip": "AnnouncementChime",
                                                     "AnnouncementPanel": "announcementPanel",
-                                                    "ValueX": pw, "Duration": 0.35}},
+                                                    "ValueX": pw + 40, "Duration": 0.35}},
         sound(),
     ], children=[button("AnnouncementTab", (pw + 95, ph - 32),
                         [call("announcementPanel", "AnnouncementSystem", "AnnouncementSliderBtn")],
