@@ -11,6 +11,7 @@
 #include "cabin/AnnouncementSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene_io/AssetManifest.h"
 #include "engine/store/SettingsStore.h"
@@ -231,9 +232,10 @@ TEST_F(ContrastTest, EveryTextOfTheDrivingSceneReads) {
              {"driving", {"GamePlayCanvas", "CabinControls"}});
     SceneObject* announcements = engine_->ActiveScene()->FindByName("AnnouncementPanel");
     ASSERT_NE(announcements, nullptr);
-    engine_->GetTime().SetTimeScale(1.0f);  // the route list that opened at the stop froze time
-    announcements->GetComponent<AnnouncementSystem>()->AnnouncementSliderBtn();
-    for (int i = 0; i < 30; ++i) engine_->Tick(1.0f / 30.0f);
+    // Where its slide leaves it (the slide itself is the announcement system's own test).
+    auto* slide = announcements->GetComponent<AnnouncementSystem>();
+    auto* panel = announcements->GetComponent<RectTransform>();
+    panel->SetAnchoredPosition(panel->AnchoredPosition() + Vec2{slide->ValueX, 0.0f});
     ExpectReadable("GamePlay", {"announcements out", {}});
 }
 

@@ -712,20 +712,21 @@ def cabin_controls(buses):
             sound("ReverseBeep", loop=True)]),
     ])
 
-    # --- left edge: the announcement panel, off screen but for its tab until the tab is pressed ---
+    # --- left edge: the announcement panel, off screen but for its tab (below the left column) until the
+    # tab is pressed; it slides out beside the column, clear of the lower corner's driving controls ---
     pw, ph = ANNOUNCEMENT_PANEL
     rows = [button("Announcement%d" % k, (pw / 2, ph - 42 - 70 * k),
                    [call("announcementPanel", "AnnouncementSystem", "PlayAnnouncement", [clip])],
                    size=(pw - 30, 64), caption=text) for k, (text, clip) in enumerate(ANNOUNCEMENTS)]
     announcements = obj("AnnouncementPanel", "announcementPanel", comps=[
-        rect((-pw / 2, -146), (pw, ph), anchor=(0, 0.5)),
+        rect((-pw / 2, 40), (pw, ph), anchor=(0, 0.5)),
         {"class": "Image", "fields": {"color": [0.12, 0.14, 0.18, 0.9]}},
         {"class": "AnnouncementSystem", "fields": {"AnnouncementSource": "announcementPanel",
                                                     "AnnouncementClip": "AnnouncementChime",
                                                     "AnnouncementPanel": "announcementPanel",
-                                                    "ValueX": pw + 40, "Duration": 0.35}},
+                                                    "ValueX": pw + 180, "Duration": 0.35}},
         sound(),
-    ], children=[button("AnnouncementTab", (pw + 95, ph - 32),
+    ], children=[button("AnnouncementTab", (pw + 95, 82),
                         [call("announcementPanel", "AnnouncementSystem", "AnnouncementSliderBtn")],
                         size=(110, 64), caption="Announce")] + rows)
 
