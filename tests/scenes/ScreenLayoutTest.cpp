@@ -1,7 +1,7 @@
 // Every screen of the real scenes on the screens players have: 16:9
 // (1280 x 720), the long phones (2340 x 1080, 2400 x 1080) and a 4:3 tablet
-// (1024 x 768). Each shown element stays inside the safe area, no control
-// sits under the ad banner, controls do not overlap and are thumb-sized.
+// (1024 x 768). Each shown element stays inside the safe area, none
+// lies under the ad banner, controls do not overlap and are thumb-sized.
 // The check reads whatever the scenes show, so controls added later are
 // held to it too.
 #include "GamePlayWorld.h"

@@ -94,7 +94,7 @@ std::vector<std::string> ScreenElements::LayoutFaults(Engine& engine) {
                             r.xMax() <= safe.xMax() + kTolerance && r.yMax() <= safe.yMax() + kTolerance;
         if (!inside && !Parked(e, screen))
             faults.push_back(e.path + " " + Describe(r) + " leaves the safe area " + Describe(safe) + at);
-        if (e.control && Overlap(r, banner, kTolerance))
+        if (Overlap(r, banner, kTolerance))
             faults.push_back(e.path + " " + Describe(r) + " sits under the banner " + Describe(banner) + at);
         if (e.control && !Parked(e, screen) &&
             (r.width < minButton - kTolerance || r.height < minButton - kTolerance))
