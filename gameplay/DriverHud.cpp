@@ -170,6 +170,9 @@ void DriverHud::LateUpdate() {
             if (EdgePoint(camera->WorldToViewportPoint(stop->Position() + Vec3{0.0f, 2.0f, 0.0f}), screen,
                           Rect::MinMax(lo, hi), at)) {
                 shown = true;
+                // At a side of the area the marker points the way to turn.
+                text_ = at.x <= lo.x + 0.5f ? "< STOP" : at.x >= hi.x - 0.5f ? "STOP >" : "STOP";
+                Show(markerText, shownMarker_, text_);
                 // The element's pivot is its centre: move it so that it stands on that point.
                 const Vec3 pos = marker->Position();
                 if (own) {

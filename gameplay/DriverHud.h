@@ -39,6 +39,7 @@ class DriverHud : public Component {
     Ref<Text> distanceCaption;              // what the distance leads to
     std::vector<Ref<Text>> countdownTexts;  // the countdown's labels (minutes, colon, seconds)
     Ref<SceneObject> destinationMarker;     // a UI element placed at the screen edge toward the stop
+    Ref<Text> markerText;                   // the marker's label: "< STOP", "STOP >" or "STOP"
     Ref<SceneObject> markerArea;            // a UI rectangle the marker keeps inside (clear of the controls)
     Ref<SceneObject> stopCue;               // "Stop here"
     Color countdownColor = Color::White();
@@ -67,7 +68,7 @@ class DriverHud : public Component {
     void Show(Ref<Text>& label, std::string& shown, const std::string& value);
 
     std::string text_;
-    std::string shownSpeed_, shownDistance_, shownCaption_;
+    std::string shownSpeed_, shownDistance_, shownCaption_, shownMarker_;
     std::vector<Vec3> route_;
     int warning_ = -1;  // the colour the countdown has: -1 not set yet, 0 normal, 1 warning
 };

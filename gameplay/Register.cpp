@@ -54,6 +54,7 @@ void RegisterGameplayTypes(TypeRegistry& reg) {
         .Field("distanceCaption", &DriverHud::distanceCaption)
         .Field("countdownTexts", &DriverHud::countdownTexts)
         .Field("destinationMarker", &DriverHud::destinationMarker)
+        .Field("markerText", &DriverHud::markerText)
         .Field("markerArea", &DriverHud::markerArea)
         .Field("stopCue", &DriverHud::stopCue)
         .Field("countdownColor", &DriverHud::countdownColor)

@@ -53,6 +53,7 @@ struct HudScene : RouteScene {
         hud->distanceCaption = caption;
         hud->countdownTexts = {mins};
         hud->destinationMarker = marker;
+        hud->markerText = label("MarkerText");
         hud->stopCue = cue;
         w.Tick();
     }
@@ -140,6 +141,7 @@ TEST(DriverHudTest, ShowsSpeedDistanceAndTheMarkerForTheStopOfTheMoment) {
     ASSERT_TRUE(s.marker->ActiveSelf());
     const Rect r = *UISystem::ScreenRectOf(*s.marker);
     EXPECT_NEAR(r.xMax(), 1280 - 1280 * 0.02f, 0.5f) << "at the right edge of the safe area";
+    EXPECT_EQ(s.hud->markerText->text, "STOP >") << "turn right";
     EXPECT_GE(r.yMin(), 720 * 0.02f - 0.5f);
     EXPECT_LE(r.yMax(), 720 * 0.98f + 0.5f);
 }

@@ -319,7 +319,7 @@ def store_panel(buses):
         label("StoreCash", [card_x + 60, 278], "0", size=(200, 30), font=22, oid="storeCash", align="MiddleLeft"),
         button("BuyButton", [card_x, 210], [320, 72], [call("menu", "StoreManager", "Buy")], "SELECT",
                color=WHITE, sprite="StoreSelect", oid="buyButton", text_color=WHITE, font=32),
-        button("WatchVideoButton", [card_x, 136], [320, 64],
+        button("WatchVideoButton", [card_x, 142], [320, 64],
                [call("menu", "StoreManager", "AddCashWatchVideo"), call("menu", "AdsManager", "ShowRewardedAd", [100])],
                "WATCH A VIDEO: +100", color=BLUE, text_color=WHITE, font=20),
         button("PreviousButton", [70, 340], [80, 120], [call("menu", "StoreManager", "Previous")], "<", font=48),

@@ -53,8 +53,8 @@ def countdown():
 def hud(controller, marker_stop_text="STOP"):
     """The HUD's objects and its component (on the first object); `controller` is the GameController's id."""
     speed = _plate("SpeedPanel", "speedPanel", (110, 674), (150, 68), PLATE, [
-        _inside("Speed", "speedText", (-22, 0), (90, 60), "0", 40, align="MiddleRight"),
-        _inside("Unit", None, (44, -8), (56, 30), "km/h", 18),
+        _inside("Speed", "speedText", (-16, 0), (90, 60), "0", 40),
+        _inside("Unit", None, (46, -9), (52, 28), "km/h", 18),
     ])
     distance = _plate("DistancePanel", "distancePanel", (305, 674), (220, 68), PLATE, [
         _inside("Distance", "distanceText", (0, 11), (210, 38), "", 28),
@@ -62,8 +62,8 @@ def hud(controller, marker_stop_text="STOP"):
     ])
     stop_cue = _plate("StopCue", "stopCue", (640, 430), (340, 72), [1, 0.85, 0.1, 0.95], [
         _inside("Text", None, (0, 0), (330, 64), "Stop here", 38, DARK)], active=False)
-    marker = _plate("DestinationMarker", "destinationMarker", (640, 360), (96, 44), [0.75, 0.08, 0.08, 1], [
-        _inside("Text", None, (0, 0), (92, 40), marker_stop_text, 22)], active=False)
+    marker = _plate("DestinationMarker", "destinationMarker", (640, 360), (116, 48), [0.75, 0.08, 0.08, 1], [
+        _inside("Text", "markerText", (0, 0), (112, 44), marker_stop_text, 24)], active=False)
     left, right_, top, bottom = MARKER_INSETS
     area = obj("MarkerArea", "markerArea", comps=[{"class": "RectTransform", "fields": {
         "anchorMin": [0.02, 0.02], "anchorMax": [0.98, 0.98], "sizeDelta": [-(left + right_), -(top + bottom)],
@@ -74,6 +74,6 @@ def hud(controller, marker_stop_text="STOP"):
             "gameController": controller, "timer": controller, "speedText": "speedText",
             "distanceText": "distanceText", "distanceCaption": "distanceCaption",
             "countdownTexts": ["mins", "countdownColon", "secs"], "destinationMarker": "destinationMarker",
-            "markerArea": "markerArea",
+            "markerText": "markerText", "markerArea": "markerArea",
             "stopCue": "stopCue", "countdownColor": WHITE, "warningColor": WARNING, "warningSeconds": 10}},
     ], children=[countdown(), speed, distance, stop_cue, area, marker])
