@@ -1,14 +1,14 @@
 // Every screen of the real scenes on the screens players have: 16:9
-// (1280 x 720), the long phones (2340 x 1080, 2400 x 1080) and a 4:3 tablet
-// (1024 x 768). Each shown element stays inside the safe area, none
+// (1280 x 720), the long phones (2340 x 1080, 2400 x 1080), a 4:3 tablet
+// (1024 x 768) and 21:9 (2520 x 1080). Each shown element stays inside the safe area, none
 // lies under the ad banner, controls do not overlap and are thumb-sized.
 // The check reads whatever the scenes show, so controls added later are
 // held to it too.
 #include "GamePlayWorld.h"
 #include "cabin/AnnouncementSystem.h"
 #include "engine/input/InputSystem.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/scene_io/AssetManifest.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "support/ScreenElements.h"
 
@@ -22,7 +22,7 @@ namespace {
 struct ScreenSize {
     int width, height;
 };
-constexpr ScreenSize kScreens[] = {{1280, 720}, {2340, 1080}, {2400, 1080}, {1024, 768}};
+constexpr ScreenSize kScreens[] = {{1280, 720}, {2340, 1080}, {2400, 1080}, {1024, 768}, {2520, 1080}};
 
 // One screen of a scene: the objects shown (by name, others of `panels` hidden).
 struct State {
