@@ -60,7 +60,7 @@ def hud(controller, marker_stop_text="STOP"):
         _inside("Distance", "distanceText", (0, 11), (210, 38), "", 28),
         _inside("Caption", "distanceCaption", (0, -19), (210, 24), "", 16),
     ])
-    stop_cue = _plate("StopCue", "stopCue", (640, 430), (340, 72), [1, 0.85, 0.1, 0.95], [
+    stop_cue = _plate("StopCue", "stopCue", (640, 410), (340, 72), [1, 0.85, 0.1, 0.95], [
         _inside("Text", None, (0, 0), (330, 64), "Stop here", 38, DARK)], active=False)
     marker = _plate("DestinationMarker", "destinationMarker", (640, 360), (116, 48), [0.75, 0.08, 0.08, 1], [
         _inside("Text", "markerText", (0, 0), (112, 44), marker_stop_text, 24)], active=False)
