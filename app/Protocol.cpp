@@ -280,6 +280,9 @@ JsonValue Protocol::Describe(SceneObject& o) const {
     out["euler"] = ToJson(o.EulerAngles());
     out["localEuler"] = ToJson(o.LocalEulerAngles());
     out["localScale"] = ToJson(o.LocalScale());
+    // A UI element's rectangle on the screen, laid out as it stands now.
+    if (const std::optional<Rect> r = UISystem::ScreenRectOf(o))
+        out["rect"] = JsonValue::array({r->x, r->y, r->width, r->height});
     JsonValue children = JsonValue::array();
     for (const auto& child : o.Children())
         if (!child->IsDestroying()) children.push_back(child->Name());

@@ -68,6 +68,8 @@ class PlayerController : public Component {
 
     // Whether the bus counts as standing now.
     bool IsStanding() const;
+    // Whether part of the bus is inside a stop zone now.
+    bool InStopZone() const { return !zones_.empty(); }
 
   private:
     struct ZoneContact {

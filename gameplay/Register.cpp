@@ -4,6 +4,7 @@
 #include "gameplay/BusStop.h"
 #include "gameplay/City.h"
 #include "gameplay/CityPaths.h"
+#include "gameplay/DriverHud.h"
 #include "gameplay/GameController.h"
 #include "gameplay/PassengerController.h"
 #include "gameplay/PlayerController.h"
@@ -44,6 +45,22 @@ void RegisterGameplayTypes(TypeRegistry& reg) {
         .Field("IsStart", &GameController::IsStart)
         .Field("points", &GameController::points)
         .Method("_GameController", &GameController::_GameController);
+
+    reg.Component<DriverHud>("DriverHud")
+        .Field("gameController", &DriverHud::gameController)
+        .Field("timer", &DriverHud::timer)
+        .Field("speedText", &DriverHud::speedText)
+        .Field("distanceText", &DriverHud::distanceText)
+        .Field("distanceCaption", &DriverHud::distanceCaption)
+        .Field("countdownTexts", &DriverHud::countdownTexts)
+        .Field("destinationMarker", &DriverHud::destinationMarker)
+        .Field("markerText", &DriverHud::markerText)
+        .Field("markerArea", &DriverHud::markerArea)
+        .Field("stopCue", &DriverHud::stopCue)
+        .Field("countdownColor", &DriverHud::countdownColor)
+        .Field("warningColor", &DriverHud::warningColor)
+        .Field("warningSeconds", &DriverHud::warningSeconds)
+        .Field("safeMargin", &DriverHud::safeMargin);
 
     reg.Component<Timer>("Timer")
         .Field("mins", &Timer::mins)

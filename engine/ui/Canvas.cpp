@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 Vec2 Canvas::ScreenSize() const {
@@ -21,10 +22,22 @@ float Canvas::ScaleFactor() const {
         const Vec2 screen = ScreenSize();
         const Vec2 ref = referenceResolution;
         if (ref.x > 0.0f && ref.y > 0.0f && std::isfinite(ref.x) && std::isfinite(ref.y)) {
-            const float match = std::isfinite(matchWidthOrHeight) ? Math::Clamp01(matchWidthOrHeight) : 0.0f;
-            const float logWidth = std::log2(screen.x / ref.x);
-            const float logHeight = std::log2(screen.y / ref.y);
-            s = std::exp2(Math::LerpUnclamped(logWidth, logHeight, match));
+            const float byWidth = screen.x / ref.x;
+            const float byHeight = screen.y / ref.y;
+            switch (screenMatchMode) {
+                case CanvasScreenMatchMode::MatchWidthOrHeight: {
+                    const float match =
+                        std::isfinite(matchWidthOrHeight) ? Math::Clamp01(matchWidthOrHeight) : 0.0f;
+                    s = std::exp2(Math::LerpUnclamped(std::log2(byWidth), std::log2(byHeight), match));
+                    break;
+                }
+                case CanvasScreenMatchMode::Expand:
+                    s = std::min(byWidth, byHeight);
+                    break;
+                case CanvasScreenMatchMode::Shrink:
+                    s = std::max(byWidth, byHeight);
+                    break;
+            }
         } else {
             s = -1.0f;
         }

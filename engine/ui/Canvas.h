@@ -6,10 +6,17 @@
 // its elements are laid out in reference units and land on screen pixels.
 //   - ConstantPixelSize: the scale factor is `scaleFactor` (1: one unit is one pixel).
 //   - ScaleWithScreenSize: the UI is authored for `referenceResolution` and
-//     scaled to the real screen, matching its width (matchWidthOrHeight 0),
-//     its height (1) or a blend in between (the blend is taken on a
-//     logarithmic scale, so that halving one side and doubling the other
-//     cancel out at 0.5).
+//     scaled to the real screen as `screenMatchMode` says:
+//       MatchWidthOrHeight: matching its width (matchWidthOrHeight 0), its
+//         height (1) or a blend in between (the blend is taken on a
+//         logarithmic scale, so that halving one side and doubling the
+//         other cancel out at 0.5);
+//       Expand: the smaller of the two scales, so the canvas is never
+//         smaller than the reference in either direction and every element
+//         authored inside the reference stays on screen at any aspect (the
+//         spare room goes to the longer side);
+//       Shrink: the larger of the two scales (the canvas is never larger
+//         than the reference; parts of it may fall off screen).
 // A canvas below another canvas is laid out like any other element and is
 // drawn and hit as part of its root canvas.
 //
@@ -22,14 +29,16 @@
 #include "engine/core/Math.h"
 
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+enum class CanvasScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
 class Canvas : public Component {
   public:
     int sortingOrder = 0;
     CanvasScaleMode uiScaleMode = CanvasScaleMode::ConstantPixelSize;
-    float scaleFactor = 1.0f;                  // ConstantPixelSize
-    Vec2 referenceResolution{800.0f, 600.0f};  // ScaleWithScreenSize
-    float matchWidthOrHeight = 0.0f;           // ScaleWithScreenSize: 0 width .. 1 height
+    float scaleFactor = 1.0f;                                                           // ConstantPixelSize
+    Vec2 referenceResolution{800.0f, 600.0f};                                           // ScaleWithScreenSize
+    CanvasScreenMatchMode screenMatchMode = CanvasScreenMatchMode::MatchWidthOrHeight;  // ScaleWithScreenSize
+    float matchWidthOrHeight = 0.0f;  // ScaleWithScreenSize, MatchWidthOrHeight: 0 width .. 1 height
 
     // The scale in use: always a positive finite number (1 when the settings
     // cannot give one, with one error in the log).

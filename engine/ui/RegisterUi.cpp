@@ -45,6 +45,10 @@ void RegisterUiTypes(TypeRegistry& reg) {
     reg.Enum<CanvasScaleMode>("CanvasScaleMode",
                               {{"ConstantPixelSize", CanvasScaleMode::ConstantPixelSize},
                                {"ScaleWithScreenSize", CanvasScaleMode::ScaleWithScreenSize}});
+    reg.Enum<CanvasScreenMatchMode>("CanvasScreenMatchMode",
+                                    {{"MatchWidthOrHeight", CanvasScreenMatchMode::MatchWidthOrHeight},
+                                     {"Expand", CanvasScreenMatchMode::Expand},
+                                     {"Shrink", CanvasScreenMatchMode::Shrink}});
     reg.Enum<TextAnchor>("TextAnchor", {{"UpperLeft", TextAnchor::UpperLeft},
                                         {"UpperCenter", TextAnchor::UpperCenter},
                                         {"UpperRight", TextAnchor::UpperRight},
@@ -73,6 +77,7 @@ void RegisterUiTypes(TypeRegistry& reg) {
         .Field("uiScaleMode", &Canvas::uiScaleMode)
         .Field("scaleFactor", &Canvas::scaleFactor)
         .Field("referenceResolution", &Canvas::referenceResolution)
+        .Field("screenMatchMode", &Canvas::screenMatchMode)
         .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight);
 
     {

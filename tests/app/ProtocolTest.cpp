@@ -233,6 +233,20 @@ TEST_F(ProtocolTest, FindDescribesTheObject) {
     EXPECT_EQ(Ok({{"cmd", "find"}, {"tag", "Nobody"}})["found"], false);
 }
 
+TEST_F(ProtocolTest, FindAnswersAUiElementsScreenRectangle) {
+    // Pixels, origin bottom-left; objects without a UI rectangle have none.
+    EXPECT_EQ(Ok({{"cmd", "find"}, {"path", "/Canvas/Button"}})["rect"],
+              JsonValue::array({100.0, 100.0, 200.0, 50.0}));
+    EXPECT_FALSE(Ok({{"cmd", "find"}, {"path", "/Root"}}).contains("rect"));
+    // It follows the layout of the moment: a moved element answers its new place.
+    engine.ActiveScene()
+        ->FindPath("/Canvas/Button")
+        ->GetComponent<RectTransform>()
+        ->SetAnchoredPosition({300, 20});
+    EXPECT_EQ(Ok({{"cmd", "find"}, {"path", "/Canvas/Button"}})["rect"],
+              JsonValue::array({300.0, 20.0, 200.0, 50.0}));
+}
+
 TEST_F(ProtocolTest, FindAllListsPathsInSceneOrder) {
     EXPECT_EQ(Ok({{"cmd", "find_all"}, {"tag", "Player"}})["paths"], JsonValue::array({"/Root"}));
     EXPECT_EQ(Ok({{"cmd", "find_all"}, {"component", "AppProbe"}})["paths"],

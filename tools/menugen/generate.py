@@ -23,6 +23,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from genlib import ASSETS, dump, merged_manifest, obj, r3  # noqa: E402
 from genlib import main as genlib_main  # noqa: E402
+import screenfit  # noqa: E402
 
 ADS_ANDROID = "citybus-android"
 ADS_IOS = "citybus-ios"
@@ -55,13 +56,13 @@ WHITE = [1, 1, 1, 1]
 DARK_TEXT = [0.1, 0.1, 0.12, 1]
 DIM = [0, 0, 0, 0.6]
 WINDOW = [0.12, 0.16, 0.24, 0.95]
-GREEN = [0.22, 0.7, 0.32, 1]
+GREEN = [0.1, 0.48, 0.2, 1]
 ORANGE = [1, 0.62, 0.12, 1]
-BLUE = [0.2, 0.45, 0.85, 1]
-RED = [0.85, 0.25, 0.2, 1]
+BLUE = [0.15, 0.38, 0.75, 1]
+RED = [0.75, 0.18, 0.15, 1]
 LIGHT = [0.93, 0.93, 0.95, 1]
 YELLOW = [1, 0.85, 0.15, 1]
-CITY_COLOURS = [[0.85, 0.45, 0.2, 1], [0.3, 0.5, 0.8, 1], [0.55, 0.35, 0.7, 1], [0.3, 0.65, 0.45, 1]]
+CITY_COLOURS = [[0.7, 0.3, 0.1, 1], [0.2, 0.38, 0.68, 1], [0.45, 0.25, 0.6, 1], [0.15, 0.45, 0.28, 1]]
 
 
 # --- small helpers (as the world generator writes them) ---------------------------------------------------
@@ -157,6 +158,7 @@ def splash_scene():
             label("Tagline", [640, 300], "Four cities. Sixteen routes. Your bus.", size=(900, 50), font=30,
                   oid="tagline", color=[1, 1, 1, 0], rich=True),
         ])
+    screenfit.fit(canvas, default="centre")
     return {"version": 1, "objects": [
         obj("SplashCamera", "camera", tag="MainCamera", comps=[
             {"class": "Camera", "fields": {"backgroundColor": [0.07, 0.09, 0.15, 1]}}]),
@@ -239,6 +241,8 @@ def top_bar():
 
 def menu_panel():
     return panel("MenuPanel", "menuPanel", [
+        # The title reads over the sky and the street on a plate of its own.
+        image("TitlePlate", [330, 548], [620, 170], [0.06, 0.08, 0.13, 0.8]),
         label("Title", [330, 575], "CITY BUS", size=(600, 100), font=80, color=YELLOW),
         label("Subtitle", [330, 505], "Drive the coach lines of four cities", size=(600, 40), font=26),
         button("PlayButton", [1040, 430], [320, 110], [call("menu", "MenuManager", "OnclickPlay")], "PLAY",
@@ -247,7 +251,7 @@ def menu_panel():
                font=26),
         button("SettingsButton", [1040, 210], [320, 64], [call("menu", "MenuManager", "OnClickSetting")],
                "SETTINGS", font=26),
-        button("QuitButton", [1040, 125], [320, 60], [call("menu", "MenuManager", "ShowQuit")], "QUIT",
+        button("QuitButton", [1040, 125], [320, 64], [call("menu", "MenuManager", "ShowQuit")], "QUIT",
                font=24),
     ])
 
@@ -257,11 +261,11 @@ def setting_panel():
         image("Window", [640, 370], [600, 380], WINDOW),
         label("Title", [640, 510], "SETTINGS", size=(400, 50), font=36),
         button("MusicButton", [520, 390], [200, 110], [call("menu", "MenuManager", "OnClickMusic")], "MUSIC",
-               color=WHITE, sprite="MusicOn", oid="musicButton", font=28),
+               color=WHITE, sprite="MusicOn", oid="musicButton", font=28, text_color=WHITE),
         button("SoundButton", [760, 390], [200, 110], [call("menu", "MenuManager", "OnClickSound")], "SOUND",
-               color=WHITE, sprite="SoundOn", oid="soundButton", font=28),
+               color=WHITE, sprite="SoundOn", oid="soundButton", font=28, text_color=WHITE),
         label("Hint", [640, 310], "Green: on  -  Grey: off", size=(400, 30), font=18, color=[0.8, 0.8, 0.85, 1]),
-        button("BackButton", [640, 235], [200, 60], [call("menu", "MenuManager", "ShowMenu")], "BACK"),
+        button("BackButton", [640, 235], [200, 64], [call("menu", "MenuManager", "ShowMenu")], "BACK"),
     ], color=DIM)
 
 
@@ -315,7 +319,7 @@ def store_panel(buses):
         label("StoreCash", [card_x + 60, 278], "0", size=(200, 30), font=22, oid="storeCash", align="MiddleLeft"),
         button("BuyButton", [card_x, 210], [320, 72], [call("menu", "StoreManager", "Buy")], "SELECT",
                color=WHITE, sprite="StoreSelect", oid="buyButton", text_color=WHITE, font=32),
-        button("WatchVideoButton", [card_x, 138], [320, 50],
+        button("WatchVideoButton", [card_x, 142], [320, 64],
                [call("menu", "StoreManager", "AddCashWatchVideo"), call("menu", "AdsManager", "ShowRewardedAd", [100])],
                "WATCH A VIDEO: +100", color=BLUE, text_color=WHITE, font=20),
         button("PreviousButton", [70, 340], [80, 120], [call("menu", "StoreManager", "Previous")], "<", font=48),
@@ -368,13 +372,14 @@ def daily_reward_panel():
                 "onRewardCollect": [show("collectPopup", False)],
                 "on2XRewardCollect": [show("collectPopup", False)]}},
         ], children=[
-            image("Glow", [60, 80], [120, 160], [1, 0.85, 0.15, 0.45], oid=glow, active=False,
+            # Locked days are dimmed behind their texts; the day to take has a bright strip of its own.
+            image("Locked", [60, 80], [120, 160], [0, 0, 0, 0.45], oid=locked),
+            image("Glow", [60, 18], [120, 36], [1, 0.85, 0.15, 1], oid=glow, active=False,
                   children=[label("Take", [60, 18], "TAP!", size=(120, 30), font=20, color=DARK_TEXT)]),
             label("DayText", [60, 130], "DAY %d" % d, size=(120, 30), font=22),
             label("Amount", [60, 75], "+%d" % cash, size=(120, 40), font=28, color=YELLOW),
             image("Claimed", [60, 80], [120, 160], [0.1, 0.5, 0.2, 0.8], oid=claimed, active=False,
                   children=[caption("CLAIMED", 20, WHITE)]),
-            image("Locked", [60, 80], [120, 160], [0, 0, 0, 0.45], oid=locked),
         ]))
         popup_labels.append(label("Reward%dText" % d, [640, 400], "Day %d: %d cash!" % (d, cash), size=(600, 50),
                                   font=36, oid="reward%dText" % d, color=YELLOW, active=False))
@@ -401,7 +406,7 @@ def daily_reward_panel():
         label("TimerCaption", [560, 265], "NEXT REWARD:", size=(220, 36), font=22, align="MiddleRight"),
         label("Timer", [740, 265], "AVAILABLE", size=(200, 36), font=24, oid="rewardTimer", color=YELLOW,
               align="MiddleLeft"),
-        button("CloseButton", [640, 185], [200, 60], [show("dailyPanel", False)], "CLOSE"),
+        button("CloseButton", [640, 185], [200, 64], [show("dailyPanel", False)], "CLOSE"),
         popup,
     ])
 
@@ -423,12 +428,12 @@ def user_name_panel():
         label("Title", [640, 520], "WELCOME, DRIVER!", size=(600, 50), font=38, color=YELLOW),
         label("Prompt", [640, 470], "What should the passengers call you?", size=(600, 36), font=24),
         obj("NameField", "nameField", comps=[
-            rect([640, 395], [440, 60]),
+            rect([640, 395], [440, 64]),
             {"class": "Image", "fields": {"color": WHITE}},
             {"class": "InputField", "fields": {"textComponent": "nameText", "placeholder": "namePlaceholder"}},
         ], children=[
             label("Placeholder", [220, 30], "Your name", size=(410, 50), font=26, oid="namePlaceholder",
-                  color=[0.55, 0.55, 0.6, 1], align="MiddleLeft"),
+                  color=[0.4, 0.4, 0.45, 1], align="MiddleLeft"),
             label("Text", [220, 30], "", size=(410, 50), font=26, oid="nameText", color=DARK_TEXT,
                   align="MiddleLeft"),
         ]),
@@ -504,6 +509,15 @@ def main_menu_scene(world):
             quit_panel(),
             user_name_panel(),
         ])
+    # Dialogs stay together in the middle; the store's card and the menu's buttons at the right edge.
+    modes = {name: "centre" for name in ("LevelSelectionPanel", "SettingPanel", "LoadingPanel", "DailyRewardPanel",
+                                         "QuitPanel", "UserNamePanel")}
+    modes.update({"StorePanel": "right", "StorePanel/PreviousButton": "edges", "StorePanel/NextButton": "edges",
+                  "StorePanel/BackButton": "edges", "StorePanel/MessageBox": "edges", "Padlock": "edges",
+                  "Padlock/BuyCaption": "right"})
+    modes.update({"MenuPanel/" + b: "right" for b in ("PlayButton", "DailyRewardButton", "SettingsButton",
+                                                      "QuitButton")})
+    screenfit.fit(canvas, modes)
     # Hidden until the menu manager shows them on start.
     for p in canvas["children"]:
         if p["name"] in ("StorePanel", "LevelSelectionPanel", "SettingPanel", "LoadingPanel", "QuitPanel"):
@@ -521,8 +535,8 @@ def manifest_entries():
     return {
         "scenes": {"Splash": "Splash.json", "MainMenu": "MainMenu.json"},
         "assets": {
-            "texture": {"MenuOn": {"width": 4, "height": 4, "color": [0.25, 0.75, 0.35, 1]},
-                        "MenuOff": {"width": 4, "height": 4, "color": [0.45, 0.45, 0.5, 1]},
+            "texture": {"MenuOn": {"width": 4, "height": 4, "color": r3(GREEN)},
+                        "MenuOff": {"width": 4, "height": 4, "color": [0.4, 0.4, 0.45, 1]},
                         "MenuBuy": {"width": 4, "height": 4, "color": r3(ORANGE)}},
             "sprite": {"MusicOn": {"texture": "MenuOn"}, "MusicOff": {"texture": "MenuOff"},
                        "SoundOn": {"texture": "MenuOn"}, "SoundOff": {"texture": "MenuOff"},

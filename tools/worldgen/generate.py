@@ -22,6 +22,10 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from genlib import ASSETS, dump, merged_manifest, obj, r3  # noqa: E402
 from genlib import main as genlib_main  # noqa: E402
+import screenfit  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import driverhud  # noqa: E402
 
 # Where a departure stop sits on its spur street, from the city centre.
 SPUR_STOP = 45.0
@@ -46,7 +50,7 @@ CABIN_CLIPS = {
 ANNOUNCEMENTS = [("Next stop", "AnnouncementNextStop"), ("Welcome aboard", "AnnouncementWelcome"),
                  ("Hold on tight", "AnnouncementHoldOn"), ("Final stop", "AnnouncementFinalStop")]
 # How far the announcement panel slides out from the left edge of the screen.
-ANNOUNCEMENT_PANEL = (250, 250)
+ANNOUNCEMENT_PANEL = (250, 300)
 
 
 # --- small geometry ---------------------------------------------------------------------------------------
@@ -125,13 +129,13 @@ def full_rect():
     return {"class": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}
 
 
-def label(name, oid, pos, text, size=(300, 40), font=24):
+def label(name, oid, pos, text, size=(300, 40), font=24, color=(1, 1, 1, 1)):
     return obj(name, oid, comps=[rect(pos, size),
                                  {"class": "Text", "fields": {"text": text, "fontSize": font, "raycastTarget": False,
-                                                              "alignment": "MiddleCenter"}}])
+                                                              "alignment": "MiddleCenter", "color": list(color)}}])
 
 
-def button(name, pos, actions, size=(180, 56), oid=None, color=(0.95, 0.95, 0.95, 1), caption=None):
+def button(name, pos, actions, size=(180, 64), oid=None, color=(0.95, 0.95, 0.95, 1), caption=None):
     children = []
     if caption:
         children.append(obj(name + "Label", comps=[full_rect(), {"class": "Text", "fields": {
@@ -604,11 +608,13 @@ def buildings(w, desc, J, keep_clear, stops):
 def cabin_controls(buses):
     """The bus cabin's controls, laid out round the edges of the driving screen.
 
-    Left column: engine start with its light, handbrake, seat belt with its light. Bottom row: the
-    passenger and luggage doors (door light), the horn in the middle, the wipers (wiper light). Right
-    edge, above the minimap: the gear control with its drive and reverse arrows. Left edge, half way up:
-    the announcement panel, slid out and back by its tab. Top left corner: the seat-belt warning. The
-    timer, the pause button, the minimap and the middle of the road stay clear.
+    Left column, from the middle up: engine start with its light, handbrake, seat belt with its light;
+    below it the tab of the announcement panel, which slides out from the left edge. Above the banner's
+    strip at the bottom: the passenger and luggage doors (door light), the horn, the wipers (wiper
+    light). Right edge, below the minimap: the gear control with its drive and reverse arrows. Below the
+    passenger-comfort slot: the seat-belt warning. The lower corners stay free for the driving controls;
+    the HUD's top row (speed, distance, countdown), the pause button, the minimap and the middle of the
+    road stay clear.
 
     `buses` are the ids of the scene's buses. Only the selected one is ever shown, so the controls that
     act on the bus itself (engine, gear, wipers) reach every bus: the hidden ones are never driven. The
@@ -628,12 +634,12 @@ def cabin_controls(buses):
         return {"class": "Button", "fields": {"onClick": list(actions)}}
 
     # --- left column ---
-    start = control("StartButton", "startButton", (80, 78), (130, 110), [
+    start = control("StartButton", "startButton", (80, 415), (130, 80), [
         click(*[call(b, "PlayerController", "StartEngine") for b in buses]),
         {"class": "pushStartButton", "fields": {"pushStartLight": "startLight", "OffColor": list(RED),
                                                  "OnColor": list(LAMP_GREEN)}},
-    ], [lamp("StartLight", "startLight", corner((130, 110)), RED, size=(22, 22))], text="Engine")
-    handbrake = control("HandbrakeButton", "handbrakeButton", (80, 180), (130, 64), [
+    ], [lamp("StartLight", "startLight", corner((130, 80)), RED, size=(22, 22))], text="Engine")
+    handbrake = control("HandbrakeButton", "handbrakeButton", (80, 500), (130, 64), [
         click(call("handbrakeButton", "HandBrakeController", "handbrake")),
         {"class": "HandBrakeController", "fields": {"Handbrake_UIController": "handbrakeInput",
                                                      "HandbrakeSource": "handbrakeButton",
@@ -641,7 +647,7 @@ def cabin_controls(buses):
         sound(),
     ], [obj("HandbrakeInput", "handbrakeInput", comps=[
         {"class": "VehicleInputButton", "fields": {"input": "Handbrake"}}])], text="Handbrake", font=20)
-    seat_belt = control("SeatBeltButton", "seatBeltButton", (80, 262), (130, 64), [
+    seat_belt = control("SeatBeltButton", "seatBeltButton", (80, 590), (130, 64), [
         click(call("seatBeltButton", "SeatBeltSystem", "SeatBeltButton")),
         {"class": "SeatBeltSystem", "fields": {
             "SeatBeltAlarm": "seatBeltAlarm", "SeatBeltClick": "seatBeltClick",
@@ -650,9 +656,9 @@ def cabin_controls(buses):
             "OnColor": list(LAMP_GREEN), "OffColor": list(LAMP_OFF)}},
     ], [lamp("SeatBeltLight", "seatBeltLight", corner((130, 64))),
         obj("AlarmSound", "seatBeltAlarm", comps=[sound("SeatBeltAlarm")]),
-        obj("BuckleSound", "seatBeltClick", comps=[sound()])], color=RED, text="Seat belt")
+        obj("BuckleSound", "seatBeltClick", comps=[sound()])], color=RED, text="Seat belt", text_color=(0, 0, 0, 1))
     warning = obj("SeatBeltWarning", "seatBeltWarning", active=False, comps=[
-        rect((190, -40), (340, 48), anchor=(0, 1)), {"class": "Image", "fields": {"color": [0.8, 0.1, 0.1, 0.9],
+        rect((640, 505), (340, 48)), {"class": "Image", "fields": {"color": [0.7, 0.05, 0.05, 0.95],
                                                                    "raycastTarget": False}}],
         children=[caption("Fasten your seat belt!", 24, (1, 1, 1, 1))])
 
@@ -664,30 +670,29 @@ def cabin_controls(buses):
         sound("BusDoor"),
     ], children=[
         # The passenger door: its light and sound, and the bus's "Door" leaves.
-        control("PassengerDoorButton", "passengerDoorButton", (245, 50), (130, 64), [
+        control("PassengerDoorButton", "passengerDoorButton", (400, 140), (130, 64), [
             click(call("doorControls", "VehicleDoorOpener", "PassengerDoorButton"),
                   call("doorControls", "VehicleDoorOpener", "openPassengerDoor"))],
             [lamp("DoorLight", "doorLight", corner((130, 64)))], text="Door"),
-        control("LuggageDoorButton", "luggageDoorButton", (390, 50), (130, 64), [
+        control("LuggageDoorButton", "luggageDoorButton", (545, 140), (130, 64), [
             click(call("doorControls", "VehicleDoorOpener", "LauggageDoorButton"),
                   call("doorControls", "VehicleDoorOpener", "openLauggageDoor"))], [], text="Luggage"),
     ])
-    horn = control("HornButton", "hornButton", (640, 62), (170, 90), [
+    horn = control("HornButton", "hornButton", (700, 140), (150, 80), [
         {"class": "VehicleHorn", "fields": {"hornSound": "hornButton"}},
         sound("BusHorn", loop=True),
     ], [], color=(0.2, 0.2, 0.24, 1), text="HORN", font=28, text_color=(1, 1, 1, 1))
-    wiper_button = control("WiperButton", "wiperButton", (860, 50), (130, 64), [
+    wiper_button = control("WiperButton", "wiperButton", (860, 140), (130, 64), [
         click(*[call(b + "/wipers", "WiperSystem", "WipersButton") for b in buses])],
         [lamp("WiperLight", "wiperLight", corner((130, 64)))], text="Wipers")
 
     # --- right edge, above the minimap: the gear control ---
     gear = obj("GearControl", "gearControl", comps=[full_rect()], children=[
-        obj("GearTitle", comps=[rect((1190, 478), (140, 34)), {"class": "Text", "fields": {
-            "text": "Gear", "fontSize": 22, "raycastTarget": False, "alignment": "MiddleCenter",
-            "color": [1, 1, 1, 1]}}]),
+        obj("GearTitle", comps=[rect((1190, 428), (140, 34)), {"class": "Image", "fields": {
+            "color": [0.05, 0.07, 0.11, 0.82], "raycastTarget": False}}], children=[caption("Gear", 22, (1, 1, 1, 1))]),
         # The slider shows where the control stands; a press flips it and the bus's forward/reverse selector.
         obj("GearSlider", "gearSlider", comps=[
-            rect((1225, 370), (56, 160)),
+            rect((1225, 325), (64, 160)),
             {"class": "Image", "fields": {"color": [0.15, 0.15, 0.18, 0.9]}},
             {"class": "Scrollbar", "fields": {"interactable": False, "direction": "BottomToTop",
                                               "handleRect": "gearHandle", "size": 0.4, "value": 1}},
@@ -697,32 +702,33 @@ def cabin_controls(buses):
         ], children=[obj("Handle", "gearHandle", comps=[
             {"class": "RectTransform", "fields": {"anchorMin": [0, 0.6], "anchorMax": [1, 1], "sizeDelta": [-10, -6]}},
             {"class": "Image", "fields": {"color": [0.85, 0.85, 0.85, 1], "raycastTarget": False}}])]),
-        obj("ForwardArrow", "forwardArrow", comps=[rect((1152, 415), (64, 50)), {"class": "Image", "fields": {
-            "color": [0.2, 0.75, 0.3, 1], "raycastTarget": False}}], children=[caption("D", 28, (1, 1, 1, 1))]),
-        obj("ReverseArrow", "reverseArrow", active=False, comps=[rect((1152, 325), (64, 50)), {
+        obj("ForwardArrow", "forwardArrow", comps=[rect((1150, 370), (64, 50)), {"class": "Image", "fields": {
+            "color": [0.1, 0.45, 0.15, 1], "raycastTarget": False}}], children=[caption("D", 28, (1, 1, 1, 1))]),
+        obj("ReverseArrow", "reverseArrow", active=False, comps=[rect((1150, 280), (64, 50)), {
             "class": "Image", "fields": {"color": [1, 0.6, 0.1, 1], "raycastTarget": False}}],
-            children=[caption("R", 28, (1, 1, 1, 1))]),
+            children=[caption("R", 28, (0.08, 0.08, 0.1, 1))]),
         obj("ReverseBeep", "reverseBeep", comps=[
             {"class": "VehicleSoundSystem", "fields": {"Reverse": "reverseBeep", "ReverseBeep": "ReverseBeep"}},
             sound("ReverseBeep", loop=True)]),
     ])
 
-    # --- left edge: the announcement panel, off screen but for its tab until the tab is pressed ---
+    # --- left edge: the announcement panel, off screen but for its tab (below the left column) until the
+    # tab is pressed; it slides out beside the column, clear of the lower corner's driving controls ---
     pw, ph = ANNOUNCEMENT_PANEL
-    rows = [button("Announcement%d" % k, (pw / 2, ph - 50 - 55 * k),
+    rows = [button("Announcement%d" % k, (pw / 2, ph - 42 - 70 * k),
                    [call("announcementPanel", "AnnouncementSystem", "PlayAnnouncement", [clip])],
-                   size=(pw - 30, 46), caption=text) for k, (text, clip) in enumerate(ANNOUNCEMENTS)]
+                   size=(pw - 30, 64), caption=text) for k, (text, clip) in enumerate(ANNOUNCEMENTS)]
     announcements = obj("AnnouncementPanel", "announcementPanel", comps=[
-        rect((-pw / 2, 100), (pw, ph), anchor=(0, 0.5)),
+        rect((-pw / 2, 40), (pw, ph), anchor=(0, 0.5)),
         {"class": "Image", "fields": {"color": [0.12, 0.14, 0.18, 0.9]}},
         {"class": "AnnouncementSystem", "fields": {"AnnouncementSource": "announcementPanel",
                                                     "AnnouncementClip": "AnnouncementChime",
                                                     "AnnouncementPanel": "announcementPanel",
-                                                    "ValueX": pw, "Duration": 0.35}},
+                                                    "ValueX": pw + 180, "Duration": 0.35}},
         sound(),
-    ], children=[button("AnnouncementTab", (pw + 55, ph - 25),
+    ], children=[button("AnnouncementTab", (pw + 95, 82),
                         [call("announcementPanel", "AnnouncementSystem", "AnnouncementSliderBtn")],
-                        size=(110, 50), caption="Announce")] + rows)
+                        size=(110, 64), caption="Announce")] + rows)
 
     return obj("CabinControls", "cabinControls", active=False, comps=[full_rect()], children=[
         start, handbrake, seat_belt, warning, doors, horn, wiper_button, gear, announcements])
@@ -753,14 +759,14 @@ def canvas(w, cities, buses):
                      "distance": "row%dDistance" % i, "time": "row%dTime" % i})
         row_objs.append(obj("Route%d" % i, "row%d" % i, comps=[rect((640, y), (1000, 80)), {
             "class": "Image", "fields": {"color": [1, 1, 1, 0.85], "raycastTarget": False}}], children=[
-            label("CurrentStation", "row%dFrom" % i, (-380, 0), ""),
-            label("NextStation", "row%dTo" % i, (-170, 0), ""),
-            label("Distance", "row%dDistance" % i, (20, 0), "", size=(160, 40)),
-            label("Time", "row%dTime" % i, (210, 0), "", size=(260, 40)),
+            label("CurrentStation", "row%dFrom" % i, (-380, 0), "", color=(0.08, 0.08, 0.1, 1)),
+            label("NextStation", "row%dTo" % i, (-170, 0), "", color=(0.08, 0.08, 0.1, 1)),
+            label("Distance", "row%dDistance" % i, (20, 0), "", size=(160, 40), color=(0.08, 0.08, 0.1, 1)),
+            label("Time", "row%dTime" % i, (210, 0), "", size=(260, 40), color=(0.08, 0.08, 0.1, 1)),
             # Choosing the first route brings up the cabin's controls (they stay for the rest of the scene).
             button("SelectButton", (420, 0), [call("gameUI", "LevelSelection", "OnClickSelect", [i + 1]),
                                               show("cabinControls")],
-                   size=(130, 56), caption="Select"),
+                   size=(130, 64), caption="Select"),
         ]))
 
     def centred(o):
@@ -773,12 +779,10 @@ def canvas(w, cities, buses):
             ch["components"][0]["fields"]["anchorMax"] = [0.5, 0.5]
 
     main_canvas = obj("GamePlayCanvas", "mainCanvas", comps=[full_rect()], children=[
-        label("Mins", "mins", (590, 680), "00", size=(80, 44), font=32),
-        label("Colon", None, (640, 680), ":", size=(20, 44), font=32),
-        label("Secs", "secs", (690, 680), "00", size=(80, 44), font=32),
-        button("PauseButton", (1210, 670), [call("gameUI", "GameManager", "OnClickPause")], size=(100, 60),
+        driverhud.hud("controller"),
+        button("PauseButton", (1210, 672), [call("gameUI", "GameManager", "OnClickPause")], size=(100, 64),
                caption="II"),
-        obj("MiniMapPanel", "mapPanel", comps=[rect((1110, 130), (300, 220)),
+        obj("MiniMapPanel", "mapPanel", comps=[rect((1150, 545), (220, 150)),
                                                {"class": "RawImage", "fields": {"texture": "MiniMapTexture",
                                                                                 "raycastTarget": False}},
                                                {"class": "MiniMapController", "fields": {"mapCamera": "mapCamera"}}],
@@ -840,7 +844,8 @@ def canvas(w, cities, buses):
             panel("RouteSelectionPanel", "routePanel",
                   [obj("StationName", "stationName", comps=[rect((640, 600), (900, 60)), {
                       "class": "RichText", "fields": {"text": "", "fontSize": 34, "raycastTarget": False,
-                                                      "alignment": "MiddleCenter"}}])] + row_objs),
+                                                      "alignment": "MiddleCenter", "color": [1, 1, 1, 1]}}])]
+                  + row_objs),
         ])
     foot = obj("FootControls", "footControls", comps=[full_rect()])
     fade = obj("FadeOverlay", "fadeOverlay", comps=[full_rect(), {
@@ -851,6 +856,7 @@ def canvas(w, cities, buses):
     ui = obj("UI", "ui", comps=[{"class": "Canvas", "fields": {"uiScaleMode": "ScaleWithScreenSize",
                                                                "referenceResolution": [1280, 720]}}],
              children=[main_canvas, foot, game_ui, fade])
+    screenfit.fit(ui, {"GameUI": "centre"})
     return [ui, fade_layer]
 
 

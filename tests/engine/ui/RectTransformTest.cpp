@@ -151,6 +151,34 @@ TEST_F(RectTransformTest, MatchWidthOrHeight) {
     }
 }
 
+TEST_F(RectTransformTest, ExpandAndShrinkTakeTheSmallerOrTheLargerScale) {
+    canvas->uiScaleMode = CanvasScaleMode::ScaleWithScreenSize;
+    canvas->referenceResolution = {1280, 720};
+    canvas->matchWidthOrHeight = 0.3f;  // only read when matching width or height
+    struct Case {
+        int width, height;
+        CanvasScreenMatchMode mode;
+        float scale;
+    } cases[] = {
+        {1280, 720, CanvasScreenMatchMode::Expand, 1.0f},
+        {2400, 1080, CanvasScreenMatchMode::Expand, 1.5f},  // wider: the height limits
+        {1024, 768, CanvasScreenMatchMode::Expand, 0.8f},   // narrower: the width limits
+        {2400, 1080, CanvasScreenMatchMode::Shrink, 2400.0f / 1280.0f},
+        {1024, 768, CanvasScreenMatchMode::Shrink, 768.0f / 720.0f},
+    };
+    for (const Case& c : cases) {
+        input.SetScreenSize(c.width, c.height);
+        canvas->screenMatchMode = c.mode;
+        EXPECT_NEAR(canvas->ScaleFactor(), c.scale, 1e-5f) << c.width << "x" << c.height;
+        const Vec2 size = Rect(&canvas->Object())->Size();
+        if (c.mode == CanvasScreenMatchMode::Expand) {
+            EXPECT_GE(size.x, 1280 - 1e-2f) << "never narrower than the reference";
+            EXPECT_GE(size.y, 720 - 1e-2f) << "never lower than the reference";
+        }
+        ExpectCorners(*Rect(&canvas->Object()), {0, 0}, {float(c.width), float(c.height)});
+    }
+}
+
 TEST_F(RectTransformTest, UnusableScaleSettingsDrawAtScaleOne) {
     LogCapture log;
     canvas->uiScaleMode = CanvasScaleMode::ScaleWithScreenSize;

@@ -46,7 +46,8 @@ struct RegisterUiTest : UiTest {
 
 TEST_F(RegisterUiTest, ClassesAndFieldsByTheirSceneNames) {
     const std::pair<const char*, std::vector<const char*>> expected[] = {
-        {"Canvas", {"sortingOrder", "uiScaleMode", "referenceResolution", "matchWidthOrHeight"}},
+        {"Canvas",
+         {"sortingOrder", "uiScaleMode", "referenceResolution", "screenMatchMode", "matchWidthOrHeight"}},
         {"RectTransform", {"anchorMin", "anchorMax", "pivot", "anchoredPosition", "sizeDelta", "size"}},
         {"Image", {"color", "sprite", "raycastTarget"}},
         {"Text", {"text", "color", "fontSize", "alignment", "font", "raycastTarget"}},

@@ -1,0 +1,130 @@
+// Every screen of the real scenes on the screens players have: 16:9
+// (1280 x 720), the long phones (2340 x 1080, 2400 x 1080), a 4:3 tablet
+// (1024 x 768) and 21:9 (2520 x 1080). Each shown element stays inside the safe area, none
+// lies under the ad banner, controls do not overlap and are thumb-sized.
+// The check reads whatever the scenes show, so controls added later are
+// held to it too.
+#include "GamePlayWorld.h"
+#include "cabin/AnnouncementSystem.h"
+#include "engine/input/InputSystem.h"
+#include "engine/scene_io/AssetManifest.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
+#include "support/ScreenElements.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+struct ScreenSize {
+    int width, height;
+};
+constexpr ScreenSize kScreens[] = {{1280, 720}, {2340, 1080}, {2400, 1080}, {1024, 768}, {2520, 1080}};
+
+// One screen of a scene: the objects shown (by name, others of `panels` hidden).
+struct State {
+    const char* name;
+    std::vector<const char*> show;
+};
+
+void ExpectSound(Engine& engine, const char* scene, const State& state) {
+    for (const ScreenSize& s : kScreens) {
+        engine.GetSystem<InputSystem>().SetScreenSize(s.width, s.height);
+        const std::vector<std::string> faults = ScreenElements::LayoutFaults(engine);
+        std::string all;
+        for (const std::string& f : faults) all += "\n  " + f;
+        EXPECT_TRUE(faults.empty()) << scene << ", " << state.name << ":" << all;
+        EXPECT_FALSE(ScreenElements::Visible(engine).empty())
+            << scene << ", " << state.name << " shows nothing";
+    }
+}
+
+void ShowOnly(Scene& scene, const std::vector<const char*>& panels, const State& state) {
+    for (const char* p : panels)
+        if (SceneObject* o = scene.FindByName(p)) o->SetActive(false);
+    for (const char* p : state.show) {
+        SceneObject* o = scene.FindByName(p);
+        ASSERT_NE(o, nullptr) << p;
+        o->SetActive(true);
+    }
+}
+
+}  // namespace
+
+TEST(ScreenLayoutTest, EveryScreenOfTheDrivingSceneFitsEveryPhone) {
+    GamePlayWorld g(1, 0);
+    ASSERT_TRUE(g.loaded) << g.error;
+    g.w.Ticks(5);
+    const std::vector<const char*> panels = {"PausePanel", "LevelCompletePanel", "LevelFailedPanel",
+                                             "LoadingPanel", "RouteSelectionPanel"};
+    const State states[] = {
+        // The driving screen with everything it can show at once.
+        {"driving", {"GamePlayCanvas", "CabinControls", "StopCue", "SeatBeltWarning"}},
+        {"paused", {"PausePanel"}},
+        {"level complete", {"LevelCompletePanel"}},
+        {"level failed", {"LevelFailedPanel"}},
+        {"loading", {"LoadingPanel"}},
+        {"route list", {"RouteSelectionPanel"}},
+    };
+    for (const State& state : states) {
+        ShowOnly(g.scene(), panels, state);
+        ExpectSound(g.w.engine(), "GamePlay", state);
+    }
+    // The announcement panel slid out from the left edge.
+    ShowOnly(g.scene(), panels, states[0]);
+    SceneObject* announcements = g.Find("AnnouncementPanel");
+    ASSERT_NE(announcements, nullptr);
+    // Where its slide leaves it (the slide itself is the announcement system's own test).
+    auto* slide = announcements->GetComponent<AnnouncementSystem>();
+    auto* panel = announcements->GetComponent<RectTransform>();
+    panel->SetAnchoredPosition(panel->AnchoredPosition() + Vec2{slide->ValueX, 0.0f});
+    g.w.engine().GetSystem<InputSystem>().SetScreenSize(1280, 720);
+    EXPECT_GT(UISystem::ScreenRectOf(*announcements)->x, 0.0f) << "the panel is out";
+    ExpectSound(g.w.engine(), "GamePlay", {"announcements out", {}});
+}
+
+TEST(ScreenLayoutTest, TheSplashFitsEveryPhone) {
+    RegisterGamePlayTypes();
+    TestWorld w(1.0f / 30.0f);
+    const char* root = std::getenv("CITYBUS_SOURCE_DIR");
+    const std::filesystem::path assets = std::filesystem::path(root ? root : ".") / "assets";
+    AssetManifest manifest;
+    std::string error;
+    ASSERT_TRUE(manifest.LoadFolder(assets, error) && manifest.Install(w.engine(), error)) << error;
+    ASSERT_TRUE(w.engine().LoadSceneNow("Splash", &error)) << error;
+    w.RunSeconds(1.5f);  // the texts have faded in
+    ExpectSound(w.engine(), "Splash", {"splash", {}});
+}
+
+TEST(ScreenLayoutTest, EveryScreenOfTheMenuFitsEveryPhone) {
+    RegisterGamePlayTypes();
+    TestWorld w(1.0f / 30.0f);
+    const char* root = std::getenv("CITYBUS_SOURCE_DIR");
+    const std::filesystem::path assets = std::filesystem::path(root ? root : ".") / "assets";
+    AssetManifest manifest;
+    std::string error;
+    ASSERT_TRUE(manifest.LoadFolder(assets, error) && manifest.Install(w.engine(), error)) << error;
+    ASSERT_TRUE(w.engine().LoadSceneNow("MainMenu", &error)) << error;
+    w.Ticks(3);
+    const std::vector<const char*> panels = {"MenuPanel",    "StorePanel",    "LevelSelectionPanel",
+                                             "SettingPanel", "LoadingPanel",  "DailyRewardPanel",
+                                             "QuitPanel",    "UserNamePanel", "CollectPopup"};
+    const State states[] = {
+        {"menu", {"MenuPanel", "TopBar"}},
+        {"bus store", {"StorePanel", "TopBar"}},
+        {"city picker", {"LevelSelectionPanel", "TopBar"}},
+        {"settings", {"MenuPanel", "TopBar", "SettingPanel"}},
+        {"loading", {"LoadingPanel"}},
+        {"daily reward", {"MenuPanel", "TopBar", "DailyRewardPanel"}},
+        {"daily reward popup", {"MenuPanel", "TopBar", "DailyRewardPanel", "CollectPopup"}},
+        {"quit", {"MenuPanel", "TopBar", "QuitPanel"}},
+        {"user name", {"MenuPanel", "TopBar", "UserNamePanel"}},
+    };
+    for (const State& state : states) {
+        ShowOnly(w.scene(), panels, state);
+        ExpectSound(w.engine(), "MainMenu", state);
+    }
+}
