@@ -18,6 +18,7 @@
 #include "engine/ui/Text.h"
 #include "gameplay/RegisterTraffic.h"
 #include "support/ScreenElements.h"
+#include "support/SourceDir.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -66,8 +67,8 @@ class ContrastTest : public ::testing::Test {
         if (!reg.Find("Driver")) RegisterTrafficAndDriverTypes(reg);
         engine_ = std::make_unique<Engine>(EngineOptions{7});
         engine_->SetStore(SettingsStore::OpenMemory());
-        const char* root = std::getenv("CITYBUS_SOURCE_DIR");
-        const std::filesystem::path assets = std::filesystem::path(root ? root : ".") / "assets";
+        const std::filesystem::path root = SourceDir();
+        const std::filesystem::path assets = root / "assets";
         std::string error;
         AssetManifest manifest;
         ASSERT_TRUE(manifest.LoadFolder(assets, error) && manifest.Install(*engine_, error)) << error;

@@ -14,6 +14,7 @@
 #include "gameplay/GameController.h"
 #include "gameplay/RegisterTraffic.h"
 #include "gameplay/Timer.h"
+#include "support/SourceDir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +30,8 @@ TEST(HudFramesTest, SteadyHudUpdatesAllocateNothing) {
     if (!reg.Find("Driver")) RegisterTrafficAndDriverTypes(reg);
     Engine engine(EngineOptions{7});
     engine.SetStore(SettingsStore::OpenMemory());
-    const char* root = std::getenv("CITYBUS_SOURCE_DIR");
-    const std::filesystem::path assets = std::filesystem::path(root ? root : ".") / "assets";
+    const std::filesystem::path root = SourceDir();
+    const std::filesystem::path assets = root / "assets";
     std::string error;
     AssetManifest manifest;
     ASSERT_TRUE(manifest.LoadFolder(assets, error) && manifest.Install(engine, error)) << error;

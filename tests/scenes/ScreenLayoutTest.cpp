@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "support/ScreenElements.h"
+#include "support/SourceDir.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +90,8 @@ TEST(ScreenLayoutTest, EveryScreenOfTheDrivingSceneFitsEveryPhone) {
 TEST(ScreenLayoutTest, TheSplashFitsEveryPhone) {
     RegisterGamePlayTypes();
     TestWorld w(1.0f / 30.0f);
-    const char* root = std::getenv("CITYBUS_SOURCE_DIR");
-    const std::filesystem::path assets = std::filesystem::path(root ? root : ".") / "assets";
+    const std::filesystem::path root = SourceDir();
+    const std::filesystem::path assets = root / "assets";
     AssetManifest manifest;
     std::string error;
     ASSERT_TRUE(manifest.LoadFolder(assets, error) && manifest.Install(w.engine(), error)) << error;
@@ -102,8 +103,8 @@ TEST(ScreenLayoutTest, TheSplashFitsEveryPhone) {
 TEST(ScreenLayoutTest, EveryScreenOfTheMenuFitsEveryPhone) {
     RegisterGamePlayTypes();
     TestWorld w(1.0f / 30.0f);
-    const char* root = std::getenv("CITYBUS_SOURCE_DIR");
-    const std::filesystem::path assets = std::filesystem::path(root ? root : ".") / "assets";
+    const std::filesystem::path root = SourceDir();
+    const std::filesystem::path assets = root / "assets";
     AssetManifest manifest;
     std::string error;
     ASSERT_TRUE(manifest.LoadFolder(assets, error) && manifest.Install(w.engine(), error)) << error;
