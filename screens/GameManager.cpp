@@ -194,7 +194,13 @@ void GameManager::showlevelComplete() {
     pessengerComfortMoney =
         PassengerComfort::ComfortMoney(level.route->cash, pc ? pc->pessengerComfort : 0.0f);
     const PassengerComfort* comfortRule = pc ? pc->GetComponent<PassengerComfort>() : nullptr;
-    SetLabel(comfortCauses, comfortRule ? comfortRule->CausesLine() : std::string());
+    if (comfortRule) {
+        SetLabel(comfortCauses, comfortRule->CausesLine());
+        Log::Infof("GameManager: the passengers arrived with comfort {:.1f} ({})", pc->pessengerComfort,
+                   comfortRule->CausesLine());
+    } else {
+        SetLabel(comfortCauses, std::string());
+    }
     const RevenueStatement statement =
         RevenueStatement::Make(level.route->cash, pessengerComfortMoney, timer ? timer->RemainingTime : 0.0f);
     jobMoney = statement.jobMoney;
