@@ -66,7 +66,7 @@ void ComfortMeter::Show(float comfort, const PassengerComfort* rule) {
                         GetTime().GameTime() - rule->LastNotice().at <= ComfortRules::kNoticeSeconds;
     if (recent) {
         const PassengerComfort::Notice& n = rule->LastNotice();
-        const int points = static_cast<int>(std::ceil(n.points - 1e-3f));
+        const int points = static_cast<int>(std::lround(n.points));
         if (n.serial != shownSerial_ || points != shownPoints_) {
             shownSerial_ = n.serial;
             shownPoints_ = points;

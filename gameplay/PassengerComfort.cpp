@@ -92,7 +92,7 @@ std::string PassengerComfort::CausesLine() const {
 
 std::string PassengerComfort::NoticeText(const Notice& notice) {
     return std::string(CauseName(notice.cause)) + " " +
-           Minus(std::max(1, static_cast<int>(std::ceil(notice.points - 1e-3f))));
+           Minus(std::max(1, static_cast<int>(std::lround(notice.points))));
 }
 
 // --- Lifecycle ------------------------------------------------------------------

@@ -123,7 +123,7 @@ class PassengerComfort : public Component {
         uint32_t serial = 0;  // grows with every event
     };
     const Notice& LastNotice() const { return notice_; }
-    // The notice as shown: "Hard braking −4" (whole points, rounded up).
+    // The notice as shown: "Hard braking −4" (whole points, at least 1).
     static std::string NoticeText(const Notice& notice);
 
     // Passengers are on board and feel the driving.

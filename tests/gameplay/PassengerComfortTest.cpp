@@ -254,7 +254,7 @@ TEST(PassengerComfortTest, NoticesAndTheCausesLine) {
     EXPECT_EQ(first.cause, Cause::HardBraking);
     EXPECT_NEAR(first.points, b.Lost(), 0.01f) << "one stop is one notice";
     const std::string text = PassengerComfort::NoticeText(first);
-    EXPECT_EQ(text, "Hard braking \u2212" + std::to_string(static_cast<int>(std::ceil(first.points))));
+    EXPECT_EQ(text, "Hard braking \u2212" + std::to_string(std::max(1L, std::lround(first.points))));
 
     // Later costs are new notices; the line lists the three that cost the most, most first.
     b.w.RunSeconds(2.0f);
