@@ -46,11 +46,12 @@ void ComfortMeter::Update() {
 void ComfortMeter::Show(float comfort, const PassengerComfort* rule) {
     const float c = std::isnan(comfort) ? 0.0f : std::clamp(comfort, 0.0f, 100.0f);
     const int whole = static_cast<int>(std::ceil(c - 1e-3f));  // 0 only when used up
-    const int mood = Mood(c);
+    // The face, the bar and the number all show the whole number.
+    const int mood = Mood(static_cast<float>(whole));
     if (whole != shownValue_) {
         shownValue_ = whole;
         if (Text* t = value.Get()) t->SetText(std::to_string(whole));
-        if (RectTransform* r = fill.Get()) r->SetAnchorMax({c / 100.0f, 1.0f});
+        if (RectTransform* r = fill.Get()) r->SetAnchorMax({static_cast<float>(whole) / 100.0f, 1.0f});
     }
     if (mood != shownMood_) {
         shownMood_ = mood;

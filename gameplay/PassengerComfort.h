@@ -135,6 +135,8 @@ class PassengerComfort : public Component {
     float Longitudinal() const { return along_; }
     float Lateral() const { return across_; }
 
+    PassengerComfort() { Forget(); }
+
     void Start() override;
     void OnEnable() override;
     void FixedUpdate() override;

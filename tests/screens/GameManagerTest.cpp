@@ -402,10 +402,26 @@ TEST(GameManagerTest, TheFailedScreenSaysWhatRanOut) {
     EXPECT_EQ(reason->text, "The time ran out before you reached the stop.");
     s.gm->OnClickRestart();
 
+    // Riding passengers whose comfort the driving uses up: the bus fails the level, and nothing is paid.
     SetUpRoute(s, 1);
     s.timer->RemainingTime = 30.0f;
-    s.pc->pessengerComfort = 0.0f;
-    s.w.Tick();  // the bus fails the level
+    auto* comfort = s.pc->Object().AddComponent<PassengerComfort>();
+    s.pc->sitPessenger = true;
+    s.pc->iSCutScene = false;
+    s.w.Tick();
+    const int32_t cash = s.w.store().GetInt(StoreKeys::TotalCash);
+    for (int crash = 0; crash < 3; ++crash) {
+        EXPECT_EQ(s.Panels(), "00000") << crash;
+        comfort->Charge(PassengerComfort::Cause::Crash, ComfortRules::kCrashCostMost);
+        s.w.Tick();
+    }
+    EXPECT_EQ(s.pc->pessengerComfort, 0.0f);
     EXPECT_EQ(s.Panels(), "00100");
     EXPECT_EQ(reason->text, "The passengers' comfort ran out. Brake gently and take corners slowly.");
+    EXPECT_EQ(s.w.store().GetInt(StoreKeys::TotalCash), cash);
+    // Restart: comfort is full again and the level runs on.
+    s.gm->OnClickRestart();
+    s.w.Ticks(3);
+    EXPECT_EQ(s.pc->pessengerComfort, 100.0f);
+    EXPECT_EQ(s.Panels()[2], '0') << "the failed screen is gone";
 }
