@@ -278,9 +278,13 @@ void PassengerComfort::Measure(float dt) {
     const float k = std::min(1.0f, dt / Rules::kSmoothing);
     along_ += (glm::dot(accel, forward) - along_) * k;
     across_ += (glm::dot(accel, right) - across_) * k;
-    // Braking slows the bus whichever way it rolls; a push the same way as the motion is acceleration.
+    // Braking slows the bus whichever way it rolls; a push the same way as the
+    // motion is acceleration. Pulling away, the way is the selected direction.
     const float forwardSpeed = glm::dot(velocity, forward);
-    const float slowing = forwardSpeed >= 0.0f ? -along_ : along_;
+    if (!vehicle_) vehicle_ = GetComponent<VehicleController>();
+    float way = forwardSpeed >= 0.0f ? 1.0f : -1.0f;
+    if (std::fabs(forwardSpeed) < 0.5f && vehicle_) way = static_cast<float>(vehicle_->DrivingDirection());
+    const float slowing = -way * along_;
     const float beyondAlong = std::fabs(along_) - Rules::kLongitudinalLimit;
     if (beyondAlong > 0.0f) {
         if (slowing > 0.0f)

@@ -132,6 +132,14 @@ TEST(PassengerComfortTest, WhatEachDrivingEventCosts) {
              b.Drive(1, 0, 0, 3);
          },
          0, Cause::HardAcceleration, 1, 10},
+        {"pulling away backwards at full throttle (a strong bus)",
+         [](ComfortBus& b) {
+             b.vehicle->maxAcceleration = 4.0f;
+             ASSERT_TRUE(b.vehicle->SetDirection(-1));
+             b.Board(true);
+             b.Drive(1, 0, 0, 1.2f);
+         },
+         0, Cause::HardAcceleration, 0.5f, 10},
         {"a full-lock turn at 40 km/h",
          [](ComfortBus& b) {
              b.Rolling(11.0f);
