@@ -194,13 +194,11 @@ void GameManager::showlevelComplete() {
     pessengerComfortMoney =
         PassengerComfort::ComfortMoney(level.route->cash, pc ? pc->pessengerComfort : 0.0f);
     const PassengerComfort* comfortRule = pc ? pc->GetComponent<PassengerComfort>() : nullptr;
-    if (comfortRule) {
-        SetLabel(comfortCauses, comfortRule->CausesLine());
+    const std::string causes = comfortRule ? comfortRule->CausesLine() : std::string();
+    if (comfortRule)
         Log::Infof("GameManager: the passengers arrived with comfort {:.1f} ({})", pc->pessengerComfort,
-                   comfortRule->CausesLine());
-    } else {
-        SetLabel(comfortCauses, std::string());
-    }
+                   causes);
+    SetLabel(comfortCauses, causes);
     const RevenueStatement statement =
         RevenueStatement::Make(level.route->cash, pessengerComfortMoney, timer ? timer->RemainingTime : 0.0f);
     jobMoney = statement.jobMoney;
