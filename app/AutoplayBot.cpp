@@ -33,8 +33,16 @@ constexpr double kMenuStepWait = 6.0;
 constexpr double kLevelLoadWait = 15.0;
 
 // How the bot drives: metres and metres per second.
-constexpr float kCruise = 13.0f;         // on a straight
-constexpr float kCorner = 5.0f;          // into a turn, or while pointing well off the line
+constexpr float kCruise = 13.0f;  // on a straight
+constexpr float kCorner = 5.0f;   // into a turn, or while pointing well off the line
+// Driving for the passengers' comfort: speed comes down early and gently
+// before a turn and the stop (a deceleration well under what they feel as
+// hard braking), the pedals are never floored, and the bot slows first and
+// turns after.
+constexpr float kEasing = 1.0f;       // m/s² the planned slowing-down asks for
+constexpr float kGentleBrake = 0.3f;  // the most brake pedal in ordinary driving
+constexpr float kGentleThrottle = 0.8f;
+constexpr float kEmergency = 4.0f;       // m/s too fast for the plan: the full pedal is allowed
 constexpr float kWaypointReach = 9.0f;   // a waypoint counts as passed this close
 constexpr float kStopAt = 3.0f;          // the stand-still point's distance from the last waypoint
 constexpr float kFullLock = 0.45f;       // radians off the line that ask for full steering
@@ -80,8 +88,8 @@ std::string BotLevel::Line() const {
     return line +
            fmt::format(
                ": arrived with {:.1f} s left; statement: cash {}, comfort {}, time bonus {}, total {}; "
-               "cash after {}",
-               timeLeft, cash, comfort, timeBonus, total, cashAfter);
+               "cash after {}; passengers' comfort {:.0f}",
+               timeLeft, cash, comfort, timeBonus, total, cashAfter, comfortAtArrival);
 }
 
 bool BotReport::AllCompleted() const {
@@ -333,17 +341,24 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
         const Vec3 to = Flat(points[next] - bus.position);
         const float angle = std::atan2(glm::dot(to, bus.right), glm::dot(to, bus.forward));
         const float steer = std::clamp(angle / kFullLock, -1.0f, 1.0f);
-        // Slow for corners and for the stop; stand still inside the zone.
+        // Slow for corners and for the stop, gently and in good time (the
+        // speed from which an easy deceleration reaches the corner's speed
+        // at the turn); stand still inside the zone.
         float target = kCruise;
-        if (!lastNow && d < 35.0f) {
+        if (!lastNow) {
             const Vec3 after = Flat(points[next + 1] - points[next]);
             const float turn =
                 std::acos(std::clamp(glm::dot(Math::Normalize(after), Math::Normalize(to)), -1.0f, 1.0f));
-            if (turn > 0.5f) target = kCorner;
+            if (turn > 0.5f)
+                target = std::min(target, std::sqrt(kCorner * kCorner +
+                                                    2.0f * kEasing * std::max(0.0f, d - kWaypointReach)));
         }
         if (std::fabs(angle) > 0.6f) target = std::min(target, kCorner);
         // Into the stop: slower the nearer, but never so slow that the bus stalls short of it.
-        if (lastNow) target = std::min(target, std::max(1.5f, (d - kStopAt) * 0.35f));
+        if (lastNow)
+            target = std::min(
+                target, std::max(1.5f, std::min((d - kStopAt) * 0.35f,
+                                                std::sqrt(2.0f * kEasing * std::max(0.0f, d - kStopAt)))));
         const float speed = bus.forwardSpeed;
         if (frame % 60 == 0)
             Log::Infof("Autoplay: at {} heading {:.0f} deg, {:.1f} m/s, waypoint {} of {} {:.0f} m ahead",
@@ -353,7 +368,7 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
         // The forward/reverse selector moves only at a crawl: brake, then press R.
         const int direction = backingFrames > 0 ? -1 : 1;
         if (direction != direction_ && !arriving) {
-            Drive(0.0f, 1.0f, 0.0f);
+            Drive(0.0f, std::fabs(speed) > kEmergency ? 1.0f : kGentleBrake, 0.0f);
             if (std::fabs(speed) < 1.0f) {
                 Ask({{"cmd", "key"}, {"key", "r"}, {"phase", "press"}});
                 Frames(1);
@@ -388,8 +403,9 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
         } else if (arriving) {
             Stand();
         } else {
-            const float throttle = std::clamp((target - speed) * 0.5f, 0.0f, 1.0f);
-            const float brake = std::clamp((speed - target) * 0.4f, 0.0f, 1.0f);
+            const float throttle = std::clamp((target - speed) * 0.5f, 0.0f, kGentleThrottle);
+            const float brake =
+                std::clamp((speed - target) * 0.4f, 0.0f, speed - target > kEmergency ? 1.0f : kGentleBrake);
             Drive(throttle, brake, steer);
         }
         Frames(1);
@@ -408,6 +424,8 @@ void AutoplayBot::ReadStatement(BotLevel& level) {
     if (!arrived.empty()) level.arrival = arrived;
     const JsonValue cash = Ask({{"cmd", "store_get"}, {"key", "TotalCash"}});
     level.cashAfter = cash["value"].is_number() ? cash["value"].get<int64_t>() : 0;
+    const JsonValue comfort = Get(Bus().path, "PlayerController", "pessengerComfort");
+    level.comfortAtArrival = comfort.is_number() ? comfort.get<double>() : 0.0;
 }
 
 void AutoplayBot::PressNext() {
@@ -480,8 +498,10 @@ AutoplayBot::BusState AutoplayBot::Bus() {
 void AutoplayBot::Stand() {
     // Brakes while rolling, then the handbrake (a held brake pedal at a stand
     // would select reverse on a bus with an automatic selector).
+    // A crawl is braked gently (the passengers stand up to get off).
     const float speed = std::fabs(Bus().forwardSpeed);
-    Drive(0.0f, speed > 0.5f ? 1.0f : 0.0f, 0.0f, speed <= 0.5f);
+    const float brake = speed > kEmergency ? 1.0f : speed > 0.5f ? kGentleBrake : 0.0f;
+    Drive(0.0f, brake, 0.0f, speed <= 0.5f);
 }
 
 void AutoplayBot::Drive(float throttle, float brake, float steer, bool handbrake) {

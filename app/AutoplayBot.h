@@ -56,8 +56,9 @@ struct BotLevel {
     std::string comfort;
     std::string timeBonus;
     std::string total;
-    int64_t cashAfter = 0;  // "TotalCash" after the statement
-    std::string failure;    // why the level did not complete
+    int64_t cashAfter = 0;          // "TotalCash" after the statement
+    double comfortAtArrival = 0.0;  // the passengers' comfort (0 to 100) the statement paid for
+    std::string failure;            // why the level did not complete
     std::string Line() const;
 };
 

@@ -4,8 +4,10 @@
 #include "gameplay/BusStop.h"
 #include "gameplay/City.h"
 #include "gameplay/CityPaths.h"
+#include "gameplay/ComfortMeter.h"
 #include "gameplay/DriverHud.h"
 #include "gameplay/GameController.h"
+#include "gameplay/PassengerComfort.h"
 #include "gameplay/PassengerController.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/RoutesSelection.h"
@@ -137,4 +139,14 @@ void RegisterGameplayTypes(TypeRegistry& reg) {
         .Method("PessengerSit", &PlayerController::PessengerSit)
         .Method("LevelCompleted", &PlayerController::LevelCompleted)
         .Method("StartEngine", &PlayerController::StartEngine);
+
+    reg.Component<PassengerComfort>("PassengerComfort").Field("roads", &PassengerComfort::roads);
+
+    reg.Component<ComfortMeter>("ComfortMeter")
+        .Field("face", &ComfortMeter::face)
+        .Field("value", &ComfortMeter::value)
+        .Field("fill", &ComfortMeter::fill)
+        .Field("fillImage", &ComfortMeter::fillImage)
+        .Field("notice", &ComfortMeter::notice)
+        .Field("noticeBox", &ComfortMeter::noticeBox);
 }

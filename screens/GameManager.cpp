@@ -9,6 +9,7 @@
 #include "gameplay/City.h"
 #include "gameplay/CityPaths.h"
 #include "gameplay/GameController.h"
+#include "gameplay/PassengerComfort.h"
 #include "gameplay/PhysicsLink.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/StoreKeys.h"
@@ -188,6 +189,16 @@ void GameManager::showlevelComplete() {
     SetLabel(endCity, level.route->endCityName);
     SetLabel(distanceTarvelled, RevenueStatement::Distance(level.route->pathDistane));
     const Timer* timer = CountdownTimer();
+    // Comfort at arrival pays its share of the job money.
+    PlayerController* pc = BusController();
+    pessengerComfortMoney =
+        PassengerComfort::ComfortMoney(level.route->cash, pc ? pc->pessengerComfort : 0.0f);
+    const PassengerComfort* comfortRule = pc ? pc->GetComponent<PassengerComfort>() : nullptr;
+    const std::string causes = comfortRule ? comfortRule->CausesLine() : std::string();
+    if (comfortRule)
+        Log::Infof("GameManager: the passengers arrived with comfort {:.1f} ({})", pc->pessengerComfort,
+                   causes);
+    SetLabel(comfortCauses, causes);
     const RevenueStatement statement =
         RevenueStatement::Make(level.route->cash, pessengerComfortMoney, timer ? timer->RemainingTime : 0.0f);
     jobMoney = statement.jobMoney;
@@ -215,6 +226,8 @@ void GameManager::showLevelFailed() {
     const Level level = Current("level failed", true, "its names are left out");
     if (level.city) SetLabel(failedCurrentCity, level.city->startingCityName);
     if (level.route) SetLabel(failedEndCity, level.route->endCityName);
+    const PlayerController* pc = BusController();
+    SetLabel(failedReason, pc && !(pc->pessengerComfort > 0.0f) ? kComfortRanOut : kTimeRanOut);
     AddExperience(GetEngine(), 5, 9);
     WinLoseAds::Request();
     SetActivePanel(false, false, true, false, false);

@@ -58,11 +58,18 @@ class GameManager : public Component, public ResultScreens {
     int32_t timeBonusMoney = 0;
     int32_t totalRevenueMoney = 0;
     Ref<SceneObject> Player;  // the bus (tag "Player")
+    Ref<Text> comfortCauses;  // level complete, under the comfort line: what cost the most
+    Ref<Text> failedReason;   // level failed: why (the time or the passengers' comfort ran out)
 
     // The city that Next continues from: the arrival city's number, or for
     // "London" one chosen by the departure city; 0 when no row of the table
     // matches (Next then repeats the departure city). Exact, case-sensitive names.
     static int32_t NextCityNumber(const std::string& endCityName, const std::string& currentCityName);
+
+    // Why a level failed, as the level-failed screen says it.
+    static constexpr const char* kTimeRanOut = "The time ran out before you reached the stop.";
+    static constexpr const char* kComfortRanOut =
+        "The passengers' comfort ran out. Brake gently and take corners slowly.";
 
     // --- Screens (ResultScreens) -------------------------------------------
     void showlevelComplete() override;

@@ -40,6 +40,8 @@ void RegisterScreensTypes(TypeRegistry& reg) {
         .Field("timeBonusMoney", &GameManager::timeBonusMoney)
         .Field("totalRevenueMoney", &GameManager::totalRevenueMoney)
         .Field("Player", &GameManager::Player)
+        .Field("comfortCauses", &GameManager::comfortCauses)
+        .Field("failedReason", &GameManager::failedReason)
         .Method("showlevelComplete", &GameManager::showlevelComplete)
         .Method("showLevelFailed", &GameManager::showLevelFailed)
         .Method("ShowRouteSelection", &GameManager::ShowRouteSelection)

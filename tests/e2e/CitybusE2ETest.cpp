@@ -337,7 +337,7 @@ TEST(CitybusE2E, TheBotPlaysTwoLevelsAndItsRecordingReplays) {
     const auto lines = Lines(out);
     ASSERT_EQ(lines.size(), 3u) << out;
     struct LevelLine {
-        int number = 0, route = 0, cash = 0, comfort = 0, bonus = 0, total = 0, after = 0;
+        int number = 0, route = 0, cash = 0, comfort = 0, bonus = 0, total = 0, after = 0, kept = 0;
         char city[64] = {}, arrival[64] = {};
         double left = 0.0;
         bool Read(const std::string& line) {
@@ -345,9 +345,10 @@ TEST(CitybusE2E, TheBotPlaysTwoLevelsAndItsRecordingReplays) {
             const int n = std::sscanf(
                 line.c_str(),
                 "Level %d: %63s -> %63s (route %d of 4): arrived with %lf s left; statement: "
-                "cash $ %d, comfort $ %d, time bonus $ %d, total $ %d; cash after %d%n",
-                &number, city, arrival, &route, &left, &cash, &comfort, &bonus, &total, &after, &used);
-            return n == 10 && used == static_cast<int>(line.size());
+                "cash $ %d, comfort $ %d, time bonus $ %d, total $ %d; cash after %d; "
+                "passengers' comfort %d%n",
+                &number, city, arrival, &route, &left, &cash, &comfort, &bonus, &total, &after, &kept, &used);
+            return n == 11 && used == static_cast<int>(line.size());
         }
     } first, second;
     ASSERT_TRUE(first.Read(lines[0])) << lines[0];
@@ -358,6 +359,10 @@ TEST(CitybusE2E, TheBotPlaysTwoLevelsAndItsRecordingReplays) {
     EXPECT_STREQ(second.city, first.arrival) << "the second level starts in the first one's arrival city";
     for (const LevelLine* l : {&first, &second}) {
         EXPECT_EQ(l->cash + l->comfort + l->bonus, l->total) << l->number;
+        // The bot drives for its passengers: they arrive comfortable, and the comfort line pays for it.
+        EXPECT_GT(l->kept, 80) << l->number;
+        EXPECT_GT(l->comfort, 0) << l->number;
+        EXPECT_LE(l->comfort, l->cash / 2) << l->number;
         EXPECT_GT(l->left, 0.0) << l->number;
     }
     EXPECT_EQ(first.after, first.total) << "a fresh store starts with no cash";

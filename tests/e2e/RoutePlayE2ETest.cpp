@@ -197,7 +197,8 @@ TEST(RoutePlayE2E, TwoLevelsNextAndATimeOut) {
         EXPECT_EQ(g.StoreInt("HitTrigger"), 0) << "the route list took the refill request";
         ASSERT_NO_FATAL_FAILURE(DriveTo(g, 200.0));
 
-        // The statement: job money, comfort money 0, the time bonus from the countdown, paid at once.
+        // The statement: job money, half of it for comfort kept full (the bus is set down, never
+        // driven), the time bonus from the countdown, paid at once.
         const float left = g.RemainingTime();
         EXPECT_GT(left, 250.0f);
         EXPECT_FALSE(g.CountdownRuns());
@@ -206,10 +207,10 @@ TEST(RoutePlayE2E, TwoLevelsNextAndATimeOut) {
         EXPECT_EQ(g.Text(Statement("EndCity")), "Berlin");
         EXPECT_EQ(g.Text(Statement("DistanceTarvelled")), "120 KM");
         EXPECT_EQ(g.Text(Statement("Cash")), "$ 400");
-        EXPECT_EQ(g.Text(Statement("PessengerComfort")), "$ 0");
+        EXPECT_EQ(g.Text(Statement("PessengerComfort")), "$ 200");
         EXPECT_EQ(g.Text(Statement("TimeBouns")), "$ " + std::to_string(bonus));
-        EXPECT_EQ(g.Text(Statement("TotalRevenue")), "$ " + std::to_string(400 + bonus));
-        EXPECT_EQ(g.StoreInt("TotalCash"), 1000 + 400 + bonus);
+        EXPECT_EQ(g.Text(Statement("TotalRevenue")), "$ " + std::to_string(600 + bonus));
+        EXPECT_EQ(g.StoreInt("TotalCash"), 1000 + 600 + bonus);
         const int xp = g.StoreInt("CurrentXP");
         EXPECT_GE(xp, 10);
         EXPECT_LE(xp, 29);
@@ -223,7 +224,7 @@ TEST(RoutePlayE2E, TwoLevelsNextAndATimeOut) {
 
         // The alighting goes on behind the statement; it pays nothing more.
         g.Run(11.0);
-        EXPECT_EQ(g.StoreInt("TotalCash"), 1000 + 400 + bonus) << "paid once";
+        EXPECT_EQ(g.StoreInt("TotalCash"), 1000 + 600 + bonus) << "paid once";
         EXPECT_EQ(g.StoreInt("CurrentXP"), xp);
     }
 
@@ -273,9 +274,10 @@ TEST(RoutePlayE2E, TwoLevelsNextAndATimeOut) {
         EXPECT_EQ(g.Text(Statement("EndCity")), "London");
         EXPECT_EQ(g.Text(Statement("DistanceTarvelled")), "95 KM");
         EXPECT_EQ(g.Text(Statement("Cash")), "$ 300");
+        EXPECT_EQ(g.Text(Statement("PessengerComfort")), "$ 150");
         EXPECT_EQ(g.Text(Statement("TimeBouns")), "$ " + std::to_string(bonus));
-        EXPECT_EQ(g.Text(Statement("TotalRevenue")), "$ " + std::to_string(300 + bonus));
-        EXPECT_EQ(g.StoreInt("TotalCash"), cashBefore + 300 + bonus);
+        EXPECT_EQ(g.Text(Statement("TotalRevenue")), "$ " + std::to_string(450 + bonus));
+        EXPECT_EQ(g.StoreInt("TotalCash"), cashBefore + 450 + bonus);
         const int xp = g.StoreInt("CurrentXP") - xpBefore;
         EXPECT_GE(xp, 10);
         EXPECT_LE(xp, 29);

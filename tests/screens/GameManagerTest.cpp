@@ -6,6 +6,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/packages/vehicle/VehicleController.h"
+#include "engine/ui/Text.h"
+#include "gameplay/PassengerComfort.h"
 #include "gameplay/StoreKeys.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +35,17 @@ SceneObject* Marker(ScreensScene& s, const char* stop) {
 
 }  // namespace
 
-TEST(GameManagerTest, StatementForTheTimeLeft) {
+TEST(GameManagerTest, StatementForTheTimeLeftAndTheComfort) {
     struct Case {
         float left;
+        float comfort;  // at arrival
+        const char* comfortLine;
         const char* bonus;
         const char* total;
         int32_t paid;
-    } cases[] = {{37.8f, "$ 75", "$ 475", 475}, {0.0f, "$ 0", "$ 400", 400}, {0.4f, "$ 0", "$ 400", 400}};
+    } cases[] = {{37.8f, 100.0f, "$ 200", "$ 75", "$ 675", 675},
+                 {0.0f, 37.0f, "$ 74", "$ 0", "$ 474", 474},
+                 {0.4f, 0.0f, "$ 0", "$ 0", "$ 400", 400}};
     for (const Case& c : cases) {
         ScreensScene s;
         SettingsStore& store = s.w.store();
@@ -49,13 +55,15 @@ TEST(GameManagerTest, StatementForTheTimeLeft) {
         Marker(s, "MadridStop")->SetActive(false);
         store.SetInt(StoreKeys::TotalCash, 1000);
         s.timer->RemainingTime = c.left;
+        s.pc->pessengerComfort = c.comfort;
 
         s.gm->showlevelComplete();
         EXPECT_EQ(s.gm->currentCity->text, "Madrid");
         EXPECT_EQ(s.gm->endCity->text, "Berlin");
         EXPECT_EQ(s.gm->distanceTarvelled->text, "120 KM");
         EXPECT_EQ(s.gm->cash->text, "$ 400");
-        EXPECT_EQ(s.gm->pessengerComfort->text, "$ 0");
+        EXPECT_EQ(s.gm->pessengerComfort->text, c.comfortLine) << c.comfort;
+        EXPECT_EQ(s.gm->pessengerComfortMoney, PassengerComfort::ComfortMoney(400, c.comfort));
         EXPECT_EQ(s.gm->timeBouns->text, c.bonus) << c.left;
         EXPECT_EQ(s.gm->totalRevenue->text, c.total) << c.left;
         EXPECT_EQ(s.gm->jobMoney, 400);
@@ -85,11 +93,11 @@ TEST(GameManagerTest, CashAndExperienceOncePerCompletion) {
     std::set<int> gains;
     for (int level = 0; level < 30; ++level) {
         SetUpRoute(s, 1);
-        s.timer->RemainingTime = 10.0f;  // $ 20 of time bonus
+        s.timer->RemainingTime = 10.0f;  // $ 20 of time bonus, and $ 200 for full comfort
         const int cash = store.GetInt(StoreKeys::TotalCash);
         const int xp = store.GetInt(StoreKeys::CurrentXP);
         s.gm->showlevelComplete();
-        ASSERT_EQ(store.GetInt(StoreKeys::TotalCash), cash + 420);
+        ASSERT_EQ(store.GetInt(StoreKeys::TotalCash), cash + 620);
         const int gain = store.GetInt(StoreKeys::CurrentXP) - xp;
         ASSERT_GE(gain, 10);
         ASSERT_LE(gain, 29);
@@ -97,7 +105,7 @@ TEST(GameManagerTest, CashAndExperienceOncePerCompletion) {
         // Asked again while the statement is up (or failed behind it): nothing more is paid.
         s.gm->showlevelComplete();
         s.gm->showLevelFailed();
-        ASSERT_EQ(store.GetInt(StoreKeys::TotalCash), cash + 420);
+        ASSERT_EQ(store.GetInt(StoreKeys::TotalCash), cash + 620);
         ASSERT_EQ(store.GetInt(StoreKeys::CurrentXP), xp + gain);
         ASSERT_EQ(s.Panels(), "01000");
         s.gm->OnClickRestart();
@@ -379,4 +387,41 @@ TEST(GameManagerTest, StoredNumbersOutsideTheTablesChangeNothing) {
     EXPECT_EQ(s.gm->failedCurrentCity->text, "Madrid");
     EXPECT_EQ(s.gm->failedEndCity->text, "-");
     EXPECT_GE(store.GetInt(StoreKeys::CurrentXP), 5);
+}
+
+// The level-failed screen says why: the passengers' comfort, or else the time, ran out.
+TEST(GameManagerTest, TheFailedScreenSaysWhatRanOut) {
+    ScreensScene s;
+    s.StartWithBusAway();
+    Text* reason = s.w.Create("FailedReason")->AddComponent<Text>();
+    s.gm->failedReason = reason;
+
+    SetUpRoute(s, 1);
+    s.timer->RemainingTime = 0.0f;
+    s.gm->showLevelFailed();
+    EXPECT_EQ(reason->text, "The time ran out before you reached the stop.");
+    s.gm->OnClickRestart();
+
+    // Riding passengers whose comfort the driving uses up: the bus fails the level, and nothing is paid.
+    SetUpRoute(s, 1);
+    s.timer->RemainingTime = 30.0f;
+    auto* comfort = s.pc->Object().AddComponent<PassengerComfort>();
+    s.pc->sitPessenger = true;
+    s.pc->iSCutScene = false;
+    s.w.Tick();
+    const int32_t cash = s.w.store().GetInt(StoreKeys::TotalCash);
+    for (int crash = 0; crash < 3; ++crash) {
+        EXPECT_EQ(s.Panels(), "00000") << crash;
+        comfort->Charge(PassengerComfort::Cause::Crash, ComfortRules::kCrashCostMost);
+        s.w.Tick();
+    }
+    EXPECT_EQ(s.pc->pessengerComfort, 0.0f);
+    EXPECT_EQ(s.Panels(), "00100");
+    EXPECT_EQ(reason->text, "The passengers' comfort ran out. Brake gently and take corners slowly.");
+    EXPECT_EQ(s.w.store().GetInt(StoreKeys::TotalCash), cash);
+    // Restart: comfort is full again and the level runs on.
+    s.gm->OnClickRestart();
+    s.w.Ticks(3);
+    EXPECT_EQ(s.pc->pessengerComfort, 100.0f);
+    EXPECT_EQ(s.Panels()[2], '0') << "the failed screen is gone";
 }

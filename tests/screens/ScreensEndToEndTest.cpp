@@ -63,7 +63,8 @@ TEST(ScreensEndToEndTest, TwoLevelsNextAndATimeOut) {
     EXPECT_EQ(store.GetInt(StoreKeys::HitTrigger), 0) << "the route list took the refill request";
     DriveTo(s, 200.0f);
 
-    // The statement: job money, comfort money 0, the time bonus from the countdown, paid at once.
+    // The statement: job money, half of it for the full comfort, the time bonus from the countdown, paid at
+    // once.
     const float left = s.timer->RemainingTime;
     EXPECT_GT(left, 250.0f);
     const int bonus = static_cast<int>(std::floor(2.0f * left));
@@ -71,10 +72,10 @@ TEST(ScreensEndToEndTest, TwoLevelsNextAndATimeOut) {
     EXPECT_EQ(s.Label(std::string(kComplete) + "/EndCity")->text, "Berlin");
     EXPECT_EQ(s.Label(std::string(kComplete) + "/DistanceTarvelled")->text, "120 KM");
     EXPECT_EQ(s.Label(std::string(kComplete) + "/Cash")->text, "$ 400");
-    EXPECT_EQ(s.Label(std::string(kComplete) + "/PessengerComfort")->text, "$ 0");
+    EXPECT_EQ(s.Label(std::string(kComplete) + "/PessengerComfort")->text, "$ 200");
     EXPECT_EQ(s.Label(std::string(kComplete) + "/TimeBouns")->text, "$ " + std::to_string(bonus));
-    EXPECT_EQ(s.Label(std::string(kComplete) + "/TotalRevenue")->text, "$ " + std::to_string(400 + bonus));
-    EXPECT_EQ(store.GetInt(StoreKeys::TotalCash), 1000 + 400 + bonus);
+    EXPECT_EQ(s.Label(std::string(kComplete) + "/TotalRevenue")->text, "$ " + std::to_string(600 + bonus));
+    EXPECT_EQ(store.GetInt(StoreKeys::TotalCash), 1000 + 600 + bonus);
     const int xp1 = store.GetInt(StoreKeys::CurrentXP);
     EXPECT_GE(xp1, 10);
     EXPECT_LE(xp1, 29);
@@ -89,7 +90,7 @@ TEST(ScreensEndToEndTest, TwoLevelsNextAndATimeOut) {
 
     // The alighting goes on behind the statement; then Next to the arrival city.
     s.w.RunSeconds(11.0f);
-    EXPECT_EQ(store.GetInt(StoreKeys::TotalCash), 1000 + 400 + bonus) << "paid once";
+    EXPECT_EQ(store.GetInt(StoreKeys::TotalCash), 1000 + 600 + bonus) << "paid once";
     const Vec3 stood = s.bus->Position();
     ASSERT_TRUE(s.Click(std::string(kComplete) + "/NextButton"));
     EXPECT_EQ(store.GetInt(StoreKeys::CurrentLevel), 2);
@@ -121,7 +122,7 @@ TEST(ScreensEndToEndTest, TwoLevelsNextAndATimeOut) {
     DriveTo(s, 600.0f);
     const int bonus2 = static_cast<int>(std::floor(2.0f * s.timer->RemainingTime));
     EXPECT_EQ(s.Label(std::string(kComplete) + "/EndCity")->text, "London");
-    EXPECT_EQ(store.GetInt(StoreKeys::TotalCash), cashBefore + 300 + bonus2);
+    EXPECT_EQ(store.GetInt(StoreKeys::TotalCash), cashBefore + 300 + 150 + bonus2);
     const int xp2 = store.GetInt(StoreKeys::CurrentXP) - xp1;
     EXPECT_GE(xp2, 10);
     EXPECT_LE(xp2, 29);

@@ -25,6 +25,7 @@ from genlib import main as genlib_main  # noqa: E402
 import screenfit  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import comfort_ui  # noqa: E402
 import driverhud  # noqa: E402
 
 # Where a departure stop sits on its spur street, from the city centre.
@@ -273,6 +274,7 @@ def bus_prefab(w):
             "wayPointsList": ["wp%d" % i for i in range(5)],
             "SeatPositsion": ["seat%d" % i for i in range(8)],
             "drivingCam": "drivingCam", "fadeCam": "fadeCam"}},
+        comfort_ui.bus_component(),
     ]
     if w.mesh:
         comps.append({"class": "MeshShape", "fields": {"shape": "Bus", "size": [2.5, 3, L], "center": [0, 1.6, 0],
@@ -412,7 +414,8 @@ def build(desc):
                     "BoxCollider": {"size": r3([2.5, 3, L])},
                     "VehicleController": {"maxSpeed": b["maxSpeed"], "maxAcceleration": b["maxAcceleration"]},
                     "PlayerController": {"animFadeCam": "fadeOverlay", "gamePlayCanvas": "mainCanvas",
-                                         "gamePlayCanvus": "gameUI"}},
+                                         "gamePlayCanvus": "gameUI"},
+                    "PassengerComfort": comfort_ui.bus_fields(["streets", "loopStreets"])},
                 "overrides": {"frontDoor": {"fields": {"PassengerAndLagguageDoorAnimation": door}},
                               # The wipers sit on this bus's windscreen; their switch light is the cabin's.
                               "wipers": {"transform": {"position": r3([0, 0, L / 2 + 0.03])},
@@ -486,12 +489,12 @@ def build(desc):
                                pos=[p[0], 0, p[1]]))
 
     # --- streets, pavements, buildings -----------------------------------------------------------------------
-    objects.append(obj("Streets", children=streets_objects(w, streets)))
+    objects.append(obj("Streets", "streets", children=streets_objects(w, streets)))
     loops = []
     for c in desc["cities"]:
         (x0, z0), (x1, z1) = c["traffic"]["loop"]
         loops.append([(x0, z0), (x1, z0), (x1, z1), (x0, z1)])
-    objects.append(obj("LoopStreets", children=streets_objects(
+    objects.append(obj("LoopStreets", "loopStreets", children=streets_objects(
         w, [(l[i], l[(i + 1) % 4], 10) for l in loops for i in range(4)], prefix="Loop")))
     keep_clear = streets + [(l[i], l[(i + 1) % 4], 10) for l in loops for i in range(4)]
     stops = [departures[c["name"]]["pos"] for c in cities] + [rd["stop"] for rd in route_data]
@@ -780,6 +783,7 @@ def canvas(w, cities, buses):
 
     main_canvas = obj("GamePlayCanvas", "mainCanvas", comps=[full_rect()], children=[
         driverhud.hud("controller"),
+        comfort_ui.meter(),
         button("PauseButton", (1210, 672), [call("gameUI", "GameManager", "OnClickPause")], size=(100, 64),
                caption="II"),
         obj("MiniMapPanel", "mapPanel", comps=[rect((1150, 545), (220, 150)),
@@ -808,7 +812,7 @@ def canvas(w, cities, buses):
             "MainCanvus": "mainCanvas", "currentCity": "currentCity", "endCity": "endCity",
             "failedCurrentCity": "failedCurrentCity", "failedEndCity": "failedEndCity",
             "distanceTarvelled": "distance", "cash": "cash", "pessengerComfort": "comfort",
-            "timeBouns": "timeBonus", "totalRevenue": "total"}}, {
+            "timeBouns": "timeBonus", "totalRevenue": "total", **comfort_ui.GAME_MANAGER_FIELDS}}, {
         "class": "LevelSelection", "fields": {"routes": rows, "titleImages": [c["title"] for c in cities],
                                               "StationName": "stationName", "gameController": "controller"}}],
         children=[
@@ -824,6 +828,7 @@ def canvas(w, cities, buses):
                 label("DistanceTarvelled", "distance", (640, 500), ""),
                 label("Cash", "cash", (640, 450), ""),
                 label("PessengerComfort", "comfort", (640, 400), ""),
+                comfort_ui.causes_label((640, 374)),
                 label("TimeBouns", "timeBonus", (640, 350), ""),
                 label("TotalRevenue", "total", (640, 290), "", font=32),
                 button("NextButton", (840, 170), [call("gameUI", "GameManager", "OnClickNext")], caption="Next"),
@@ -835,6 +840,7 @@ def canvas(w, cities, buses):
                 label("FailedTitle", None, (640, 520), "Level Failed", font=40),
                 label("FailedCurrentCity", "failedCurrentCity", (500, 440), ""),
                 label("FailedEndCity", "failedEndCity", (780, 440), ""),
+                comfort_ui.failed_reason_label((640, 360)),
                 button("RestartButton", (740, 260), [call("gameUI", "GameManager", "OnClickRestart")],
                        caption="Restart"),
                 button("HomeButton", (540, 260), [call("gameUI", "GameManager", "OnClickHome")], caption="Home"),
