@@ -162,6 +162,7 @@ TEST(PlayerControllerTest, PausedTimetableHolds) {
 
 TEST(PlayerControllerTest, AlightingTimetableAndLevelComplete) {
     BusAtStops s;
+    s.w.store().SetInt(StoreKeys::SelectedPath, 1);  // the route whose destination this is
     s.endStop->SetActive(true);
     s.pc->allPessengerList = {s.passengers[0], s.passengers[1]};
     s.pc->sitPessenger = true;

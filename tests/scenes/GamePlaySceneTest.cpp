@@ -83,9 +83,13 @@ TEST(GamePlaySceneTest, CitiesRoutesStopsAndBusesAreWired) {
         ASSERT_TRUE(stop->pessengerParent.Get());
         EXPECT_GE(stop->pessengerParent->ChildCount(), 3);
         EXPECT_GE(start->ChildCount(), 2) << "Side and the marker";
-        // The bus starts inside the departure zone; the driver a short walk away.
-        EXPECT_LT(Math::Distance(gc->busStartSpwan[c]->Position(), start->Position()), 2.0f);
-        EXPECT_LT(Math::Distance(gc->driverSpwan[c]->Position(), start->Position()), 15.0f);
+        // The bus starts a few metres behind the departure zone, clear of it, so
+        // the driver walks in before the player drives into the stop; the driver
+        // starts a short walk from the bus.
+        const float toStop = Math::Distance(gc->busStartSpwan[c]->Position(), start->Position());
+        EXPECT_GT(toStop, 13.0f + 13.5f / 2.0f) << "the longest bus stands clear of the zone";
+        EXPECT_LT(toStop, 30.0f);
+        EXPECT_LT(Math::Distance(gc->driverSpwan[c]->Position(), gc->busStartSpwan[c]->Position()), 15.0f);
         ASSERT_EQ(city.cityPath.size(), 4u);
         ASSERT_EQ(city.pathPointsObject.size(), 4u);
         std::set<std::string> ends;
@@ -196,7 +200,7 @@ TEST(GamePlaySceneTest, TheRouteListOpensAtEveryDepartureStop) {
         LogCapture log;
         GamePlayWorld g(city, city % 5);
         ASSERT_TRUE(g.loaded) << g.error;
-        ASSERT_TRUE(g.RunUntil([&] { return g.PanelShown("RouteSelectionPanel"); }, 10.0));
+        ASSERT_TRUE(g.DriveIntoDepartureStop()) << g.error;
         EXPECT_EQ(Problems(log), std::vector<std::string>{});
     }
 }
@@ -215,7 +219,7 @@ TEST(GamePlaySceneTest, TheCabinControlsComeUpWithTheFirstRouteAndWorkTheBus) {
         ASSERT_TRUE(ui.QueueClick(*control, &error)) << error;
         g.w.Ticks(3);
     };
-    ASSERT_TRUE(g.RunUntil([&] { return g.PanelShown("RouteSelectionPanel"); }, 10.0));
+    ASSERT_TRUE(g.DriveIntoDepartureStop()) << g.error;
     g.w.Ticks(10);
     EXPECT_FALSE(g.PanelShown("CabinControls"));
     press(g.scene().FindPath("/UI/GameUI/RouteSelectionPanel/Route0/SelectButton"));
