@@ -327,3 +327,45 @@ INSTANTIATE_TEST_SUITE_P(Routes, GamePlayRouteSample, ::testing::Values(Sample{1
                              return "City" + std::to_string(info.param.city) + "Route" +
                                     std::to_string(info.param.path);
                          });
+
+// The menu's music and sound settings hold in play: with sound off the cabin's
+// horn, doors, wipers and alarms are silent, with music off the music.
+TEST(GamePlaySceneTest, TheMenusMusicAndSoundSettingsHoldInPlay) {
+    for (int music : {0, 1}) {
+        const int sound = 1 - music;
+        {
+            SCOPED_TRACE(testing::Message() << "music " << music << " sound " << sound);
+            GamePlayWorld g(1, 0);
+            ASSERT_TRUE(g.loaded) << g.error;
+            g.w.store().SetInt("IsMusicAuio", music);
+            g.w.store().SetInt("IsSoundAuio", sound);
+            // The first route chosen on its row's button brings the cabin controls up.
+            ASSERT_TRUE(g.DriveIntoDepartureStop()) << g.error;
+            g.w.Ticks(10);
+            std::string error;
+            SceneObject* select = g.scene().FindPath("/UI/GameUI/RouteSelectionPanel/Route0/SelectButton");
+            ASSERT_TRUE(select);
+            ASSERT_TRUE(g.w.engine().GetSystem<UISystem>().QueueClick(*select, &error)) << error;
+            PlayerController* pc = g.Player();
+            ASSERT_TRUE(g.RunUntil([&] { return pc->iSCutScene; }, 2.0));
+            ASSERT_TRUE(g.RunUntil([&] { return !pc->iSCutScene; }, 25.0));
+            ASSERT_TRUE(g.PanelShown("CabinControls"));
+            g.w.Ticks(2);
+            std::vector<AudioSource*> sources;
+            AudioSource::FindAll(g.scene(), sources);
+            SceneObject* musicObject = g.Find("PlayMusic");
+            ASSERT_TRUE(musicObject);
+            EXPECT_TRUE(musicObject->GetComponent<AudioSource>()->IsPlaying());
+            int cabin = 0;
+            for (AudioSource* s : sources) {
+                if (&s->Object() == musicObject) {
+                    EXPECT_EQ(s->mute, music == 0);
+                } else {
+                    ++cabin;
+                    EXPECT_EQ(s->mute, sound == 0) << s->Object().Name();
+                }
+            }
+            EXPECT_GT(cabin, 3) << "horn, doors, wipers and alarms among them";
+        }
+    }
+}

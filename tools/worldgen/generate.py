@@ -400,6 +400,11 @@ def build(desc):
             "cities": city_records}},
         {"class": "Timer", "fields": {"mins": "mins", "secs": "secs", "gameManager": "gameUI"}},
     ]))
+    # The player's music and sound settings from the menu hold in play too.
+    objects.append(obj("Audio", "audio", comps=[
+        {"class": "AudioController", "fields": {"BackGroundMusic": "playMusic"}}], children=[
+        obj("PlayMusic", "playMusic", comps=[{"class": "AudioSource", "fields": {
+            "clip": "DrivingMusic", "loop": True, "volume": 0.4, "playOnAwake": True}}])]))
 
     # --- buses -------------------------------------------------------------------------------------------
     first = departures[cities[0]["name"]]
@@ -872,7 +877,8 @@ def manifest(desc):
                     "DestinationStop": "DestinationStop.json", "TrafficCar": "TrafficCar.json"},
         "assets": {
             "renderTexture": {"MiniMapTexture": {"width": 256, "height": 256}},
-            "audio": {name: {"length": length} for name, length in CABIN_CLIPS.items()},
+            "audio": {**{name: {"length": length} for name, length in CABIN_CLIPS.items()},
+                      "DrivingMusic": {"length": 32}},
             "animator": {
                 "Passenger": {
                     "parameters": [{"name": "aniSpeed", "type": "float", "default": 0}],
