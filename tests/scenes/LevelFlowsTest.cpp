@@ -13,10 +13,12 @@
 #include "gameplay/PlayerController.h"
 #include "gameplay/StoreKeys.h"
 #include "gameplay/Timer.h"
+#include "navigation/MiniMapController.h"
 #include "screens/GameManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -151,4 +153,26 @@ TEST(LevelFlowsTest, EveryRiderGetsOffAtEveryDestination) {
             ASSERT_TRUE(l.g.RunUntil([&] { return l.g.PanelShown("LevelCompletePanel"); }, 2.0));
         }
     }
+}
+
+// On the minimap: the bus, the city's departure stop and, once a route is
+// chosen, its destination; nothing of the other cities and routes.
+TEST(LevelFlowsTest, TheMinimapShowsTheBusTheDepartureStopAndTheDestination) {
+    Level l(2, 1);
+    ASSERT_TRUE(l.g.loaded) << l.g.error;
+    auto sorted = [](std::vector<SceneObject*> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    auto shownOwners = [&] {
+        std::vector<SceneObject*> out;
+        for (const MapObject& m : MiniMapController::mapObjects)
+            if (m.icon && m.icon->Object().ActiveInHierarchy()) out.push_back(m.owner.Get());
+        return sorted(out);
+    };
+    l.g.w.RunSeconds(1.0f);
+    EXPECT_EQ(shownOwners(), sorted({l.g.Bus(), &l.Departure()->Object()}));
+    ASSERT_TRUE(l.g.ChooseRouteAndBoard(3)) << l.g.error;
+    l.g.w.RunSeconds(1.0f);
+    EXPECT_EQ(shownOwners(), sorted({l.g.Bus(), &l.Departure()->Object(), l.Destination(3)}));
 }
