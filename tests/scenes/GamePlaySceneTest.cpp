@@ -369,3 +369,19 @@ TEST(GamePlaySceneTest, TheMenusMusicAndSoundSettingsHoldInPlay) {
         }
     }
 }
+
+// The cut-scene fade covers the level but not its screens: the statement that
+// comes up while the alighting fades is drawn over the fade, readable.
+TEST(GamePlaySceneTest, TheResultScreensAreDrawnOverTheCutSceneFade) {
+    GamePlayWorld g(1, 0);
+    ASSERT_TRUE(g.loaded) << g.error;
+    SceneObject* ui = g.Find("UI");
+    ASSERT_TRUE(ui);
+    int fade = -1, screens = -1;
+    for (int i = 0; i < ui->ChildCount(); ++i) {
+        if (ui->GetChild(i)->Name() == "FadeOverlay") fade = i;
+        if (ui->GetChild(i)->Name() == "GameUI") screens = i;
+    }
+    ASSERT_GE(fade, 0);
+    EXPECT_GT(screens, fade) << "later children are drawn over earlier ones";
+}

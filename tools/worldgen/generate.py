@@ -38,6 +38,7 @@ LAMP_OFF = (0.3, 0.3, 0.3, 1)
 LAMP_GREEN = (0.2, 0.9, 0.3, 1)
 LAMP_AMBER = (1, 0.7, 0.1, 1)
 RED = (1, 0, 0, 1)
+RESULT_TEXT = (0.95, 0.95, 0.95, 1)
 CABIN_CLIPS = {
     "BusDoor": 1.8, "BusHorn": 1.0, "WiperSweep": 1.0, "SeatBeltAlarm": 1.5, "SeatBeltBuckle": 0.4,
     "SeatBeltUnbuckle": 0.5, "ReverseBeep": 1.0, "HandbrakeOn": 0.7, "HandbrakeOff": 0.5,
@@ -127,10 +128,11 @@ def full_rect():
     return {"class": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}
 
 
-def label(name, oid, pos, text, size=(300, 40), font=24):
-    return obj(name, oid, comps=[rect(pos, size),
-                                 {"class": "Text", "fields": {"text": text, "fontSize": font, "raycastTarget": False,
-                                                              "alignment": "MiddleCenter"}}])
+def label(name, oid, pos, text, size=(300, 40), font=24, color=None):
+    fields = {"text": text, "fontSize": font, "raycastTarget": False, "alignment": "MiddleCenter"}
+    if color:
+        fields["color"] = list(color)
+    return obj(name, oid, comps=[rect(pos, size), {"class": "Text", "fields": fields}])
 
 
 def button(name, pos, actions, size=(180, 56), oid=None, color=(0.95, 0.95, 0.95, 1), caption=None):
@@ -828,23 +830,24 @@ def canvas(w, cities, buses):
                 button("HomeButton", (740, 340), [call("gameUI", "GameManager", "OnClickHome")], caption="Home"),
                 control_layout_choice(),
             ]),
+            # The statement reads light on the dark panel, over the scene or the alighting's fade.
             panel("LevelCompletePanel", "completePanel", [
-                label("CurrentCity", "currentCity", (500, 560), ""),
-                label("EndCity", "endCity", (780, 560), ""),
-                label("DistanceTarvelled", "distance", (640, 500), ""),
-                label("Cash", "cash", (640, 450), ""),
-                label("PessengerComfort", "comfort", (640, 400), ""),
-                label("TimeBouns", "timeBonus", (640, 350), ""),
-                label("TotalRevenue", "total", (640, 290), "", font=32),
+                label("CurrentCity", "currentCity", (500, 560), "", color=RESULT_TEXT),
+                label("EndCity", "endCity", (780, 560), "", color=RESULT_TEXT),
+                label("DistanceTarvelled", "distance", (640, 500), "", color=RESULT_TEXT),
+                label("Cash", "cash", (640, 450), "", color=RESULT_TEXT),
+                label("PessengerComfort", "comfort", (640, 400), "", color=RESULT_TEXT),
+                label("TimeBouns", "timeBonus", (640, 350), "", color=RESULT_TEXT),
+                label("TotalRevenue", "total", (640, 290), "", font=32, color=LAMP_AMBER),
                 button("NextButton", (840, 170), [call("gameUI", "GameManager", "OnClickNext")], caption="Next"),
                 button("RestartButton", (640, 170), [call("gameUI", "GameManager", "OnClickRestart")],
                        caption="Restart"),
                 button("HomeButton", (440, 170), [call("gameUI", "GameManager", "OnClickHome")], caption="Home"),
             ]),
             panel("LevelFailedPanel", "failedPanel", [
-                label("FailedTitle", None, (640, 520), "Level Failed", font=40),
-                label("FailedCurrentCity", "failedCurrentCity", (500, 440), ""),
-                label("FailedEndCity", "failedEndCity", (780, 440), ""),
+                label("FailedTitle", None, (640, 520), "Level Failed", font=40, color=RESULT_TEXT),
+                label("FailedCurrentCity", "failedCurrentCity", (500, 440), "", color=RESULT_TEXT),
+                label("FailedEndCity", "failedEndCity", (780, 440), "", color=RESULT_TEXT),
                 button("RestartButton", (740, 260), [call("gameUI", "GameManager", "OnClickRestart")],
                        caption="Restart"),
                 button("HomeButton", (540, 260), [call("gameUI", "GameManager", "OnClickHome")], caption="Home"),
@@ -864,7 +867,9 @@ def canvas(w, cities, buses):
                                                                                          "IsFadeOn": False}}])
     ui = obj("UI", "ui", comps=[{"class": "Canvas", "fields": {"uiScaleMode": "ScaleWithScreenSize",
                                                                "referenceResolution": [1280, 720]}}],
-             children=[main_canvas, foot, game_ui, fade])
+             # The cut-scene fade covers the level but not the screens: the statement
+             # stays readable while the alighting fades behind it.
+             children=[main_canvas, foot, fade, game_ui])
     return [ui, fade_layer]
 
 
