@@ -183,17 +183,25 @@ std::optional<int> App::Start(std::ostream& err) {
     else if (!options_.recordFile.empty())
         WallClock::Game().Set(WallClock::SystemNow());
 
+    const std::string scene = options_.scene.empty() ? FirstScene(*engine_) : options_.scene;
     if (replay_) {
         ApplyReplayStore();
     } else if (options_.city) {
         engine_->Store().SetInt(StoreKeys::CurrentLevel, *options_.city);
-    } else if (options_.autoplay && !engine_->Store().HasKey(StoreKeys::CurrentLevel)) {
-        // A fresh store has no city yet; the bot takes the first, as the city picker offers it.
-        Log::Info("Autoplay: no city is stored; the bot starts in the first city");
+    } else if ((options_.autoplay || scene == AutoplayBot::kLevelScene) &&
+               !engine_->Store().HasKey(StoreKeys::CurrentLevel)) {
+        // A fresh store has no city yet; play starts in the first, as the city picker offers it.
+        Log::Info("No city is stored; play starts in the first city");
         engine_->Store().SetInt(StoreKeys::CurrentLevel, 1);
     }
+    // Straight into play on a fresh store, the menu's first-run settings hold: music and sound on.
+    if (!replay_ && scene == AutoplayBot::kLevelScene && !engine_->Store().HasKey(StoreKeys::isMusicSet)) {
+        SettingsStore& store = engine_->Store();
+        store.SetInt(StoreKeys::IsMusicAuio, 1);
+        store.SetInt(StoreKeys::IsSoundAuio, 1);
+        store.SetInt(StoreKeys::isMusicSet, 0);
+    }
 
-    const std::string scene = options_.scene.empty() ? FirstScene(*engine_) : options_.scene;
     if (!engine_->HasScene(scene)) {
         const std::string known = SceneList(*engine_);
         err << "citybus: there is no scene named '" << scene << "' ("

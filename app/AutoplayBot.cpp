@@ -55,6 +55,7 @@ constexpr int kReadingFrames = 10;
 // Seconds of game time the bot gives each wait.
 constexpr double kRouteListWait = 3.0;
 constexpr double kToStopTime = 120.0;
+constexpr double kDriverWait = 30.0;
 constexpr double kBoardingStart = 3.0;
 constexpr double kBoardingTime = 40.0;
 constexpr double kOvertime = 30.0;  // after the countdown, for the failed screen to come up
@@ -146,7 +147,11 @@ BotReport AutoplayBot::Run(std::ostream& out) {
             level.completed = false;
             level.failure = where_.empty() ? f.message : f.message + " (" + where_ + ")";
         }
-        Stand();
+        try {
+            Stand();
+        } catch (const BotFailure&) {
+            // No bus to stop (the failure may be just that); the report says why.
+        }
         out << level.Line() << "\n" << std::flush;
         report.levels.push_back(std::move(level));
         if (!report.levels.back().completed) break;
@@ -269,6 +274,12 @@ void AutoplayBot::StandAtDepartureStop() {
     // ended): drive to the city's stop and stand there.
     const JsonValue stop = Ask({{"cmd", "find"}, {"tag", "Start"}});
     if (!stop["found"].get<bool>()) throw BotFailure{"no departure stop is shown"};
+    // At the start of a city the driver walks to the bus first; it can be
+    // driven once he is in his seat.
+    where_ = "waiting for the driver to take his seat";
+    const std::string bus = Bus().path;
+    if (!Until([&] { return !Get(bus, "PlayerController", "iSCutScene").get<bool>(); }, kDriverWait, 5))
+        throw BotFailure{"the bus could not be driven: the driver did not take his seat"};
     where_ = "driving to the departure stop " + stop["path"].get<std::string>();
     if (DriveAlong({ToVec3(stop["position"])}, kToStopTime, kRouteList) != DriveEnd::Arrived)
         throw BotFailure{"the route list did not open at the departure stop; the bus stood at " +

@@ -46,7 +46,20 @@ void VehicleDoorOpener::openLauggageDoor() {
 
 // --- Animated doors ---------------------------------------------------------------
 
+const PassengerAndLagguageDoorAnimation* VehicleDoorOpener::PassengerLeaf() const {
+    for (SceneObject* leaf : GetScene().FindAllWithTag("Door"))
+        if (const auto* animation = leaf->GetComponent<PassengerAndLagguageDoorAnimation>()) return animation;
+    return nullptr;
+}
+
 void VehicleDoorOpener::PassengerDoorButton() {
+    // The Door button also toggles the leaves (openPassengerDoor, right after
+    // this). A leaf in motion drops a toggle, and the bus's cut scenes move it
+    // too, so the light and the sound follow the leaf rather than counting presses.
+    if (const PassengerAndLagguageDoorAnimation* leaf = PassengerLeaf()) {
+        if (!leaf->temp) return;  // still moving: the leaf drops this press too
+        PdoorOpen = leaf->isOpened;
+    }
     if (PdoorOpen) {
         PassengereDoorClose();
         PdoorOpen = false;

@@ -5,7 +5,8 @@
 //
 // The passenger door sound plays once each time the door is opened with its
 // button; closing the door cuts it off at once and arms it for the next
-// opening.
+// opening. Where tweened "Door" leaves are shown, the passenger door button
+// follows the leaf: a press while it moves is dropped, as the leaf drops it.
 #pragma once
 
 #include "engine/anim/Animator.h"
@@ -17,6 +18,8 @@
 #include "engine/ui/Image.h"
 
 #include <string_view>
+
+class PassengerAndLagguageDoorAnimation;
 #include <vector>
 
 class VehicleDoorOpener : public Component {
@@ -52,6 +55,8 @@ class VehicleDoorOpener : public Component {
     void Update() override;
 
   private:
+    // The first passenger door leaf of the scene (the shown bus's), if any.
+    const PassengerAndLagguageDoorAnimation* PassengerLeaf() const;
     // Plays the door sound once and disarms it for the clip's length.
     TimedSequence playDoorAudio();
     // Finds the leaves with the tag, keeps them in `found` and toggles each.

@@ -29,6 +29,14 @@ void VehicleHorn::OnPointerUp(const PointerEventData& /*event*/) {
     if (Sounding() && !hornStopPending) StartSequence(StopHornDelayed());
 }
 
+void VehicleHorn::OnDisable() {
+    // Hiding stops the sequences that would stop the horn and spring the button back.
+    if (AudioSource* s = hornSound.Get(); s && s->IsPlaying()) s->Stop();
+    hornStopPending = false;
+    animateHornSequence = {};
+    if (horn) Object().SetLocalScale(initialHornScale);
+}
+
 void VehicleHorn::StartHorn() {
     if (AudioSource* s = hornSound.Get()) s->Play();
     PlayHornAnimation();

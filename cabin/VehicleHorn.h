@@ -2,7 +2,9 @@
 // shrinks the button; letting go stops the sound after a short tail and the
 // button springs back. A clip that does not loop and ends while the button is
 // held springs it back as well. The scale animation and the tail run in scaled
-// game time, so they all but stop while the game is paused.
+// game time, so they all but stop while the game is paused. Hidden while
+// held (a cut scene hides the cabin), the horn falls silent and the button
+// is back at its own size when it is shown again.
 #pragma once
 
 #include "engine/audio/AudioSource.h"
@@ -26,6 +28,7 @@ class VehicleHorn : public Component {
     void Start() override;
     void OnPointerDown(const PointerEventData& event) override;
     void OnPointerUp(const PointerEventData& event) override;
+    void OnDisable() override;
 
     void StartHorn();
     void StopHorn();

@@ -8,6 +8,7 @@
 #include "frontend/UiRenderer.h"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,8 +51,8 @@ void AdsOverlay::Draw(Engine& engine, Vec2 screen, UiBatch& batch, TextCache& te
         line.clear();
         fmt::format_to(std::back_inserter(line),
                        "<b>AD PLACEHOLDER</b>\n{}{}\n\n<size=22>{:.0f} s of {:.0f} s</size>",
-                       show->placementId, show->testMode ? " (test ad)" : "", std::floor(show->elapsed),
-                       std::ceil(show->duration));
+                       show->placementId, show->testMode ? " (test ad)" : "",
+                       ShownSeconds(show->elapsed, show->duration), std::ceil(show->duration));
         UiRenderer::DrawText(batch, text, show, Corners(card), line, "", true, {1, 1, 1, 1}, 34, scale,
                              TextAnchor::MiddleCenter);
         const Rect close = ads->CloseControlRect(screen);
@@ -62,4 +63,8 @@ void AdsOverlay::Draw(Engine& engine, Vec2 screen, UiBatch& batch, TextCache& te
                              ready ? Color{0.1f, 0.1f, 0.1f, 1} : Color{0.8f, 0.8f, 0.8f, 1}, 36, scale,
                              TextAnchor::MiddleCenter);
     }
+}
+
+double AdsOverlay::ShownSeconds(double elapsed, double duration) {
+    return std::floor(std::clamp(elapsed, 0.0, std::ceil(std::max(duration, 0.0))));
 }

@@ -14,4 +14,8 @@ class TextureCache;
 class AdsOverlay {
   public:
     static void Draw(Engine& engine, Vec2 screen, UiBatch& batch, TextCache& text, TextureCache& textures);
+
+    // The whole seconds the counter shows of an ad that has run `elapsed` of
+    // `duration`: it stops at the ad's length while the close control waits.
+    static double ShownSeconds(double elapsed, double duration);
 };

@@ -69,6 +69,18 @@ void BusStop::NextLevel() {
     Reset(ResetKind::Next);
 }
 
+void BusStop::EndLevelTimetables() {
+    CancelAllDelayedCalls();
+    isPlayer = false;
+    isInvokeSit = false;
+    isPessengerGenrate = false;
+    isMoving = false;
+    dropPessenger = false;
+    isPessengersDroped = false;
+    // The boarding stop's reset, which follows in its next update, clears its own count.
+    if (!CanReset()) count = 0;
+}
+
 void BusStop::Start() {
     psg.clear();
     Side = Object().GetChild(0);
@@ -243,7 +255,13 @@ void BusStop::Reset(ResetKind kind) {
         if (!p) continue;
         PhysicsLink::SetBodyCarried(*p, false);
         PhysicsLink::SetColliderTrigger(*p, false);
+        PhysicsLink::SetColliderEnabled(*p, true);  // seated passengers had theirs off
         SetWaypoint(p, 0);
+        // Waiting again: neither walking in nor out.
+        if (PassengerController* w = Walker(p)) {
+            w->inSideBus = false;
+            w->outsideBus = false;
+        }
         p->SetActive(true);
     }
     for (int k = 0; k < 3 && psg.size() > kKeptPassengers; ++k) {

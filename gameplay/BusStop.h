@@ -53,6 +53,12 @@ class BusStop : public Component {
     void RestartLevel();
     void NextLevel();
 
+    // Ends what the finished level still has scheduled on this stop (the
+    // seating and hiding calls, a pending boarding or alighting step) and
+    // readies it for a new level: a destination lets passengers off again and
+    // a departure stop hides them again after the next alighting.
+    void EndLevelTimetables();
+
     void Start() override;
     void OnDisable() override;
     void Update() override;

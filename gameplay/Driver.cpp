@@ -12,6 +12,7 @@ void Driver::Start() {
         else
             Log::Error("Driver: there is no PlayerController to hold in the cut scene");
     }
+    if (PlayerController* pc = pController.Get()) pc->SetDriverAboard(false);
     DelayedCall("Walking", kWalkAfter);
     if (SceneObject* canvas = buttonCanvus.Get()) canvas->SetActive(false);
 }
@@ -47,6 +48,22 @@ void Driver::FadeCameraOff() {
     if (Animator* fade = camFade.Get()) fade->SetBool("isTrue", false);
     Object().SetActive(false);  // the walking figure leaves
     // He is in his seat: the doors he came in by close behind him, so the bus
-    // reaches the stop with them shut and the boarding opens them there.
-    if (PlayerController* pc = pController.Get()) pc->BusDoorOpenClose();
+    // reaches the stop with them shut and the boarding opens them there; the
+    // player drives the bus into the stop.
+    if (PlayerController* pc = pController.Get()) {
+        pc->BusDoorOpenClose();
+        pc->SetDriverAboard(true);
+        if (isDriverCutScene) pc->showControl();
+    }
+}
+
+void Driver::EndLevelTimetables() {
+    const bool walking = IsDelayedCallPending("Walking") || IsDelayedCallPending("FadeCameraOff") ||
+                         (pController && !pController->DriverAboard());
+    CancelAllDelayedCalls();
+    if (!walking) return;
+    if (SceneObject* seated = driver.Get()) seated->SetActive(true);
+    if (Animator* fade = camFade.Get()) fade->SetBool("isTrue", false);
+    Object().SetActive(false);
+    if (PlayerController* pc = pController.Get()) pc->SetDriverAboard(true);
 }

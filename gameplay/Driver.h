@@ -5,7 +5,8 @@
 // toggle a second later, the screen fades to black, and when it clears the
 // walking figure is gone and the seated driver (the door point's first
 // child) is shown. With `isDriverCutScene` the bus is held in cut-scene mode
-// from the start, so the player first drives after the first boarding.
+// until he is seated. The route list does not open before he is aboard; the
+// player then drives the bus the few metres into the departure stop.
 #pragma once
 
 #include "engine/anim/Animator.h"
@@ -34,6 +35,10 @@ class Driver : public Component {
     void DoorOpen();
     void FadeCameraOn();
     void FadeCameraOff();
+
+    // Ends a walk-in that a finished level left pending: the figure goes and
+    // the driver is in his seat at once.
+    void EndLevelTimetables();
 
     void Start() override;
     void OnTriggerEnter(Collider& other) override;

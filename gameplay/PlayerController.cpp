@@ -7,6 +7,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/store/SettingsStore.h"
 #include "gameplay/BusStop.h"
+#include "gameplay/GameController.h"
 #include "gameplay/PhysicsLink.h"
 #include "gameplay/ResultScreens.h"
 #include "gameplay/StoreKeys.h"
@@ -78,6 +79,12 @@ void PlayerController::PessengerSit() {
 }
 
 void PlayerController::LevelCompleted() {
+    // A call left over from an ended level (or a route other than the one now
+    // played) pays nothing.
+    if (!ArrivedAtCurrentDestination()) {
+        Log::Info("PlayerController: the bus has not reached this level's destination; no level complete");
+        return;
+    }
     if (ResultScreens* screens = FindResultScreens(gamePlayCanvus.Get()))
         screens->showlevelComplete();
     else
@@ -86,6 +93,29 @@ void PlayerController::LevelCompleted() {
 
 void PlayerController::StartEngine() {
     VehicleLink::ToggleEngine(Object());
+}
+
+void PlayerController::EndLevelTimetables() {
+    CancelAllDelayedCalls();
+    go = false;
+    goAgain = false;
+    isPessengerDrooped = false;
+    arrivedAt_ = nullptr;
+    SetFade(false);
+}
+
+bool PlayerController::ArrivedAtCurrentDestination() const {
+    SceneObject* zone = arrivedAt_.Get();
+    if (!zone || !zone->ActiveInHierarchy()) return false;
+    const GameController* gc = GetScene().FindObjectOfType<GameController>();
+    if (!gc) return true;  // no level set-up to compare with
+    const SettingsStore& store = GetEngine().Store();
+    const int32_t city = store.GetInt(StoreKeys::CurrentLevel) - 1;
+    const int32_t route = store.GetInt(StoreKeys::SelectedPath) - 1;
+    if (city < 0 || static_cast<size_t>(city) >= gc->cities.size()) return false;
+    const auto& routes = gc->cities[static_cast<size_t>(city)].cityPath;
+    if (route < 0 || static_cast<size_t>(route) >= routes.size()) return false;
+    return routes[static_cast<size_t>(route)].pessengerDropPoint.Get() == zone;
 }
 
 // --- Lifecycle ------------------------------------------------------------------
@@ -101,6 +131,7 @@ void PlayerController::OnEnable() {
     pickDropCount = 0;
     GetEngine().Store().SetInt(StoreKeys::RouteSelected, 0);
     zones_.clear();
+    arrivedAt_ = nullptr;
 }
 
 // A hidden bus hears no trigger exits; its colliders enter anew when it is shown.
@@ -199,6 +230,8 @@ void PlayerController::StayInZone(SceneObject& zone) {
 }
 
 void PlayerController::StandInDeparture(SceneObject& zone, BusStop* stop) {
+    // The route list waits until the walking driver has taken his seat.
+    if (!driverAboard_) return;
     SettingsStore& store = GetEngine().Store();
     // 1. The route list refreshes its rows.
     store.SetInt(StoreKeys::HitTrigger, 1);
@@ -244,6 +277,7 @@ void PlayerController::StandInDestination(SceneObject& zone, BusStop* stop) {
     if (stop) stop->DropPessenger(allPessengerList);
     goAgain = true;
     pickDropCount += 1;
+    arrivedAt_ = &zone;
     DelayedCall("LevelCompleted", 2.0f);
     allPessengerList.clear();
 }

@@ -51,6 +51,16 @@ class PlayerController : public Component {
     void LevelCompleted();
     void StartEngine();
 
+    // Ends what the finished level still has scheduled on the bus: the cut-scene
+    // timetables and a pending level complete. The fade clears, and the bus no
+    // longer counts as arrived. Run by the result flows before the next level.
+    void EndLevelTimetables();
+    // The destination zone the bus stood in during this level (nullptr before).
+    SceneObject* ArrivedAt() const { return arrivedAt_.Get(); }
+    // The walking driver takes his seat before the route list may open.
+    void SetDriverAboard(bool aboard) { driverAboard_ = aboard; }
+    bool DriverAboard() const { return driverAboard_; }
+
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -81,6 +91,11 @@ class PlayerController : public Component {
     void StandInDestination(SceneObject& zone, BusStop* stop);
     void SetFade(bool black);
 
+    // True when the zone reached is the destination of the route now played.
+    bool ArrivedAtCurrentDestination() const;
+
+    Ref<SceneObject> arrivedAt_;
+    bool driverAboard_ = true;
     std::vector<ZoneContact> zones_;
     double stayStep_ = -1.0;                      // the physics step of the stays below
     std::array<const SceneObject*, 4> stayed_{};  // zones already handled in that step

@@ -53,6 +53,10 @@ void MiniMapController::DrawIcons() {
         const Vec3 view = camera->WorldToViewportPoint(owner->Position());
         SceneObject& iconObject = icon->Object();
         if (iconObject.Parent() != &Object()) iconObject.SetParent(&Object(), true);
+        // The templates wait hidden in the scene; an icon shows while its object does
+        // (the bus, the city's departure stop, the chosen route's destination).
+        const bool shown = owner->ActiveInHierarchy();
+        if (iconObject.ActiveSelf() != shown) iconObject.SetActive(shown);
         const auto corners = panel->GetWorldCorners();  // bottom-left, top-left, top-right, bottom-right
         const Vec2 size = panel->Size();
         float x = corners[0].x + view.x * size.x;

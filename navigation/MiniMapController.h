@@ -2,7 +2,9 @@
 // second of game time it places the icon of every registered marker where
 // the map camera sees the marked object, kept at least 10 units inside the
 // panel's edges, so that an object off the view sits on the edge in its
-// direction. Between redraws the icons stand still.
+// direction. Between redraws the icons stand still. An icon is shown while
+// its object is shown and hidden while it is hidden, whether or not its
+// template is.
 //
 // The markers live in one list for the whole run of the game, across scene
 // loads; they leave it only through RemoveMapObject.

@@ -40,7 +40,13 @@ void AdsManager::ShowNonRewardedAdOnWinLose() {
         Log::Warning("AdsManager: no engine runs; the win/lose interstitial is not requested");
         return;
     }
-    service->Show(VIDEO_PLACEMENT, nullptr);
+    ShowAndReload(*service, VIDEO_PLACEMENT, nullptr, nullptr);
+}
+
+void AdsManager::ShowAndReload(AdsService& service, const std::string& placementId,
+                               AdsListenerRef<AdsShowListener> show, AdsListenerRef<AdsLoadListener> load) {
+    service.Show(placementId, std::move(show));
+    service.Load(placementId, std::move(load));
 }
 
 void AdsManager::InstallWinLoseHook() {
@@ -81,20 +87,22 @@ void AdsManager::LoadNonRewardedAd() {
 }
 
 void AdsManager::RequestRewardedShow(int32_t amount) {
-    Service()->Show(REWARDED_VIDEO_PLACEMENT, this);
+    ShowAndReload(*Service(), REWARDED_VIDEO_PLACEMENT, this, this);
     reward = amount;
 }
 
 void AdsManager::ShowRewardedAd(int32_t rewardValue) {
     RequestRewardedShow(rewardValue);
+    paidIfNotShown_ = 0;
 }
 
 void AdsManager::Show2xRewardedAd(int32_t rewardValue) {
     RequestRewardedShow(StoredTotals::SaturatingAdd(rewardValue, rewardValue));
+    paidIfNotShown_ = rewardValue;  // the collection itself is never lost
 }
 
 void AdsManager::ShowNonRewardedAd() {
-    Service()->Show(VIDEO_PLACEMENT, this);
+    ShowAndReload(*Service(), VIDEO_PLACEMENT, this, this);
 }
 
 void AdsManager::OnGameIDFieldChanged(std::string newInput) {
@@ -145,9 +153,15 @@ void AdsManager::OnPlacementLoadFailed(const std::string& placementId, AdsLoadEr
     DebugLog(fmt::format("Load Failed: [{0}:{1}] {2}", ToString(error), placementId, message));
 }
 
-void AdsManager::OnShowFailed(const std::string& /*placementId*/, AdsShowError error,
+void AdsManager::OnShowFailed(const std::string& placementId, AdsShowError error,
                               const std::string& message) {
     DebugLog(fmt::format("OnShowFailed [{}]: {}", ToString(error), message));
+    // A doubled reward that could not be shown pays its single amount.
+    if (placementId != REWARDED_VIDEO_PLACEMENT) return;
+    const int32_t amount = paidIfNotShown_;
+    paidIfNotShown_ = 0;
+    reward = 0;
+    if (amount != 0) StoredTotals::Add(GetEngine().Store(), StoreKeys::TotalCash, amount);
 }
 
 void AdsManager::OnShowStarted(const std::string& placementId) {
@@ -164,5 +178,6 @@ void AdsManager::OnShowCompleted(const std::string& placementId, AdsShowCompleti
     if (placementId != REWARDED_VIDEO_PLACEMENT) return;
     const int32_t amount = reward;
     reward = 0;
+    paidIfNotShown_ = 0;
     StoredTotals::Add(GetEngine().Store(), StoreKeys::TotalCash, amount);
 }

@@ -9,6 +9,11 @@
 // and clears it, skipped or not. Interstitials never pay, and a show that
 // fails pays nothing.
 //
+// A show uses its placement's load up, so every show request loads the
+// placement again at once: the next request finds it ready. A doubled reward
+// whose video cannot be shown pays the single amount, so what the player
+// collected is never lost.
+//
 // The interstitial after a won or lost level is the static
 // ShowNonRewardedAdOnWinLose(); the result screens reach it through the
 // WinLoseAds hook, which this class installs.
@@ -16,6 +21,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/packages/ads/AdsInitializationListener.h"
+#include "engine/packages/ads/AdsListenerRef.h"
 #include "engine/packages/ads/AdsLoadListener.h"
 #include "engine/packages/ads/AdsShowListener.h"
 #include "engine/packages/ads/AdsTypes.h"
@@ -71,6 +77,10 @@ class AdsManager : public Component,
     // ShowNonRewardedAdOnWinLose (once per process is enough; repeating is harmless).
     static void InstallWinLoseHook();
 
+    // Asks the service to show `placementId`, then loads it again for the next show.
+    static void ShowAndReload(AdsService& service, const std::string& placementId,
+                              AdsListenerRef<AdsShowListener> show, AdsListenerRef<AdsLoadListener> load);
+
     // --- Lifecycle -----------------------------------------------------------
     void Awake() override;
     void Update() override;
@@ -91,4 +101,6 @@ class AdsManager : public Component,
     void DebugLog(const std::string& msg);
     AdsService* Service();
     void RequestRewardedShow(int32_t amount);
+
+    int32_t paidIfNotShown_ = 0;  // what the pending rewarded request pays when its video fails
 };

@@ -5,5 +5,6 @@
 #include "rewards/AdsManager.h"
 
 void DoubleRewardVideoAds::Show2xRewardedAd() {
-    GetEngine().GetSystem<AdsService>().Show(AdsManager::REWARDED_VIDEO_PLACEMENT, nullptr);
+    AdsManager::ShowAndReload(GetEngine().GetSystem<AdsService>(), AdsManager::REWARDED_VIDEO_PLACEMENT,
+                              nullptr, nullptr);
 }

@@ -9,6 +9,7 @@
 #include "gameplay/City.h"
 #include "gameplay/CityPaths.h"
 #include "gameplay/GameController.h"
+#include "gameplay/LevelTimetables.h"
 #include "gameplay/PassengerComfort.h"
 #include "gameplay/PhysicsLink.h"
 #include "gameplay/PlayerController.h"
@@ -220,6 +221,9 @@ void GameManager::showlevelComplete() {
 void GameManager::showLevelFailed() {
     if (resultOnScreen_) return;  // the comfort test repeats this on every frame
     resultOnScreen_ = true;
+    // A failed level does not complete as well: a bus that stood at the
+    // destination just before the countdown ran out pays nothing later.
+    if (PlayerController* pc = BusController()) pc->CancelDelayedCall("LevelCompleted");
     SetAudioPaused(true);
     SetShown(MainCanvus, false);
     StopCountdown();
@@ -279,6 +283,7 @@ void GameManager::OnClickNext() {
         Log::Infof("GameManager (next): the arrival \"{}\" is no city of the table; city {} again",
                    LabelText(endCity), stored);
     resultOnScreen_ = false;
+    LevelTimetables::EndAll(GetScene());
 
     SetAudioPaused(false);
     store.SetInt(StoreKeys::RouteSelected, 0);
@@ -308,6 +313,7 @@ void GameManager::OnClickNext() {
         pc->iSCutScene = false;
         PhysicsLink::SetBodyKinematic(pc->Object(), false);
         VehicleLink::SetDrivingEnabled(pc->Object(), true);
+        LevelTimetables::DriveForward(pc->Object());
     }
     // The new city with no route yet; the bus is not moved.
     controller->_GameController(store.GetInt(StoreKeys::CurrentLevel), 0);
@@ -318,6 +324,7 @@ void GameManager::OnClickRestart() {
     const Level level = Current("restart", false, "nothing changes");
     if (!level.city) return;
     resultOnScreen_ = false;
+    LevelTimetables::EndAll(GetScene());
 
     PlayerController* pc = BusController();
     if (pc)
@@ -344,6 +351,11 @@ void GameManager::OnClickRestart() {
     SetActivePanel(false, false, false, false, false);
     SetTimeScale(1.0f);
     level.controller->_GameController(store.GetInt(StoreKeys::CurrentLevel), 0);
+    // The driver is aboard: the player drives the bus from the start point into the stop.
+    if (pc) {
+        pc->showControl();
+        LevelTimetables::DriveForward(pc->Object());
+    }
 }
 
 void GameManager::OnClickHome() {
@@ -351,6 +363,7 @@ void GameManager::OnClickHome() {
 }
 
 void GameManager::LoadGamePlay() {
+    LevelTimetables::EndAll(GetScene());
     SetTimeScale(1.0f);
     SetActivePanel(false, false, false, true, false);
     DelayedCall("loadlevelMain", 4.0f);

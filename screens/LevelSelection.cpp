@@ -52,6 +52,14 @@ void LevelSelection::Start() {
 
 void LevelSelection::Update() {
     SettingsStore& store = GetEngine().Store();
+    // The city picker follows the stored city, whoever changed it (the
+    // experience display does after the picker started), so the highlight
+    // always shows the city that Next loads.
+    if (!citySelector.empty()) {
+        static const std::string cityKey = StoreKeys::CurrentLevel;
+        const int32_t city = store.HasKey(cityKey) ? store.GetInt(cityKey) : kNoCityShown;
+        if (city != highlighted_) Selector();
+    }
     if (store.GetInt(StoreKeys::HitTrigger) != 1) return;
     FillAll();
     store.SetInt(StoreKeys::HitTrigger, 0);
@@ -62,7 +70,8 @@ void LevelSelection::Update() {
 void LevelSelection::Selector() {
     const SettingsStore& store = GetEngine().Store();
     if (!store.HasKey(StoreKeys::CurrentLevel)) return;
-    const int32_t cityIndex = store.GetInt(StoreKeys::CurrentLevel) - 1;
+    highlighted_ = store.GetInt(StoreKeys::CurrentLevel);
+    const int32_t cityIndex = highlighted_ - 1;
     for (size_t i = 0; i < citySelector.size(); ++i)
         if (Image* picture = citySelector[i].Get())
             picture->Object().SetActive(static_cast<int32_t>(i) == cityIndex);

@@ -19,6 +19,7 @@
 #include "engine/ui/RichText.h"
 #include "gameplay/RoutesSelection.h"
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,4 +57,7 @@ class LevelSelection : public Component {
     void TimeConversion();
     // The menu manager on the same object; logs and answers null when there is none.
     MenuManager* Menu(const char* operation);
+
+    static constexpr int32_t kNoCityShown = INT32_MIN;
+    int32_t highlighted_ = kNoCityShown;  // the stored city the highlight last showed
 };

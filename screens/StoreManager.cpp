@@ -62,6 +62,13 @@ void StoreManager::Start() {
     ShowStoreElement();  // the store opens on the first bus, whichever is selected
 }
 
+void StoreManager::Update() {
+    // Cash paid on another screen (a daily reward, a rewarded video) shows at once.
+    const int32_t shown = storedCash_;
+    SyncCash();
+    if (storedCash_ != shown) ShowCash();
+}
+
 void StoreManager::FirstRunKeys() {
     SettingsStore& store = GetEngine().Store();
     if (!store.HasKey(StoreKeys::PlayerLock(0))) {

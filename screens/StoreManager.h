@@ -78,6 +78,7 @@ class StoreManager : public Component {
     void ShowDialogue(std::string msg, bool watchVideo);
 
     void Start() override;
+    void Update() override;
 
   private:
     void FirstRunKeys();

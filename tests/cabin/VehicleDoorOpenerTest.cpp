@@ -201,3 +201,36 @@ TEST(VehicleDoorOpenerTest, WithoutLuggageLeavesTheListIsEmptyAndNothingMoves) {
     EXPECT_TRUE(c.doors->Ldoors.empty());
     EXPECT_FALSE(leaf->isOpened);
 }
+
+// The scene's Door button runs PassengerDoorButton and then openPassengerDoor.
+// Light, sound and leaf agree however fast it is pressed, and after the bus's
+// own cut scenes have moved the leaf.
+TEST(VehicleDoorOpenerTest, UnderTheDoorButtonsWiringLightSoundAndLeafAgree) {
+    Cabin c;
+    auto* leaf = c.Leaf("FrontDoor", "Door");
+    auto press = [&] {
+        c.doors->PassengerDoorButton();
+        c.doors->openPassengerDoor();
+    };
+    auto agree = [&] {
+        EXPECT_EQ(c.doors->PdoorOpen, leaf->isOpened);
+        EXPECT_EQ(c.light->color, leaf->isOpened ? kOn : kOff);
+        EXPECT_EQ(c.doors->isAudioOn, leaf->isOpened);
+    };
+    press();
+    c.w.Ticks(5);
+    press();  // while the leaf still swings open: dropped by both
+    agree();
+    EXPECT_TRUE(leaf->isOpened);
+    c.w.RunSeconds(0.6f);
+    press();
+    agree();
+    EXPECT_FALSE(leaf->isOpened);
+    c.w.RunSeconds(0.6f);
+
+    leaf->DoorAnimation();  // a cut scene opens the door without the button
+    c.w.RunSeconds(0.6f);
+    press();  // the button closes it
+    agree();
+    EXPECT_FALSE(leaf->isOpened);
+}

@@ -126,3 +126,23 @@ TEST(VehicleHorn, APausedGameAllButStopsTheAnimation) {
     h.w.Ticks(50);
     EXPECT_TRUE(h.sound->IsPlaying()) << "the tail waits in game time";
 }
+
+// A cut scene hides the cabin while the horn is held: it falls silent, and the
+// button is back at its own size when the cabin comes back.
+TEST(VehicleHorn, HiddenWhileHeldItFallsSilentAndSpringsBack) {
+    Horn h;
+    h.Down();
+    h.w.Ticks(10);
+    ASSERT_TRUE(h.Held());
+    h.horn->Object().SetActive(false);
+    EXPECT_FALSE(h.sound->IsPlaying());
+    h.w.Ticks(5);
+    h.horn->Object().SetActive(true);
+    h.w.Tick();
+    EXPECT_TRUE(h.Rest());
+    EXPECT_FALSE(h.horn->hornStopPending);
+    h.Down();  // and it works as before
+    h.w.Ticks(10);
+    EXPECT_TRUE(h.Held());
+    EXPECT_TRUE(h.sound->IsPlaying());
+}

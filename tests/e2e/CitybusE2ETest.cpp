@@ -228,6 +228,16 @@ TEST(CitybusE2E, ExitStatuses) {
          "not completed: the scene has no GameController",
          ""},
         {{"--headless", "--memory-store", "--assets", "/"}, 2, "", "has no manifest.json"},
+        // A fresh store straight into play starts in the first city, as the menu would.
+        {{"--headless", "--memory-store", "--seed", "1", "--scene", "GamePlay"},
+         0,
+         "Level 1: Madrid -> ",
+         ""},
+        // A level the bot cannot play (no such city, so no bus is shown): exit 1 with the reason.
+        {{"--headless", "--memory-store", "--seed", "1", "--scene", "GamePlay", "--city", "9"},
+         1,
+         "not completed: no departure stop is shown",
+         ""},
         // No display in the tests: the picture of the window cannot be taken.
         {{"--memory-store", "--assets", CitybusProcess::FixtureAssets(), "--screenshot-at", "1",
           "/tmp/none.png"},

@@ -220,6 +220,12 @@ TEST(BusStopTest, RestartPutsTheWaitingPassengersBack) {
     s.departure->loopClose = false;
     s.departure->isPessengersDroped = true;
     s.departure->isPick = false;
+    for (int i = 0; i < 3; ++i) {  // one left inside the bus on its way out, seated, collider off
+        auto* walker = s.passengers[static_cast<size_t>(i)]->GetComponent<PassengerController>();
+        walker->inSideBus = true;
+        walker->outsideBus = true;
+        s.passengers[static_cast<size_t>(i)]->GetComponent<BoxCollider>()->SetEnabled(false);
+    }
     LogCapture log;
     s.w.store().SetInt(StoreKeys::Restart, 1);
     s.w.Tick();
@@ -237,6 +243,9 @@ TEST(BusStopTest, RestartPutsTheWaitingPassengersBack) {
         EXPECT_TRUE(body->UseGravity());
         EXPECT_FALSE(p->GetComponent<BoxCollider>()->IsTrigger());
         EXPECT_EQ(p->GetComponent<PassengerController>()->currentWaypoint, 0);
+        EXPECT_FALSE(p->GetComponent<PassengerController>()->inSideBus) << "waiting, not walking";
+        EXPECT_FALSE(p->GetComponent<PassengerController>()->outsideBus);
+        EXPECT_TRUE(p->GetComponent<BoxCollider>()->Enabled()) << "the boarding path's volumes see it again";
         EXPECT_TRUE(p->ActiveSelf());
     }
     for (auto& c : copies) EXPECT_EQ(c.Get(), nullptr) << "the copies are gone";

@@ -162,6 +162,7 @@ TEST(PlayerControllerTest, PausedTimetableHolds) {
 
 TEST(PlayerControllerTest, AlightingTimetableAndLevelComplete) {
     BusAtStops s;
+    s.w.store().SetInt(StoreKeys::SelectedPath, 1);  // the route whose destination this is
     s.endStop->SetActive(true);
     s.pc->allPessengerList = {s.passengers[0], s.passengers[1]};
     s.pc->sitPessenger = true;
@@ -291,4 +292,39 @@ TEST(PlayerControllerTest, DrivingOffAndOnThroughTheVehiclePackage) {
     s.pc->StartEngine();
     s.w.RunSeconds(s.vehicle->engineStartTime + 0.1f);
     EXPECT_TRUE(s.vehicle->EngineRunning());
+}
+
+// The walking driver takes his seat before the route list may open.
+TEST(PlayerControllerTest, TheRouteListWaitsForTheDriver) {
+    BusAtStops s;
+    s.pc->SetDriverAboard(false);
+    s.StandIn(s.startStop);
+    s.w.Ticks(5);
+    EXPECT_EQ(s.screens->Count("ShowRouteSelection"), 0);
+    EXPECT_EQ(s.Store(StoreKeys::HitTrigger), 0);
+    s.pc->SetDriverAboard(true);
+    s.w.Tick();
+    EXPECT_GT(s.screens->Count("ShowRouteSelection"), 0);
+}
+
+// A level complete left over from an ended level, or for a route other than
+// the one now played, pays nothing.
+TEST(PlayerControllerTest, ALevelCompleteNeedsThisLevelsDestination) {
+    for (bool ended : {true, false}) {
+        SCOPED_TRACE(ended ? "timetables ended" : "another route chosen");
+        BusAtStops s;
+        s.w.store().SetInt(StoreKeys::SelectedPath, 1);
+        s.endStop->SetActive(true);
+        s.StandIn(s.endStop);
+        if (ended)
+            s.pc->EndLevelTimetables();
+        else
+            s.w.store().SetInt(StoreKeys::SelectedPath, 2);
+        s.w.RunSeconds(12.0f);
+        EXPECT_EQ(s.screens->Count("showlevelComplete"), 0);
+        if (ended) {
+            EXPECT_FALSE(s.IsFaded()) << "the alighting fade is gone too";
+            EXPECT_EQ(s.door->toggles, 1) << "only the arrival's toggle";
+        }
+    }
 }

@@ -110,6 +110,7 @@ TEST(DriverTest, WalkInTimetable) {
     const double start = s.w.time().GameTime();
     EXPECT_FALSE(s.buttons->ActiveSelf()) << "the buttons are hidden on start";
     EXPECT_TRUE(s.pc->iSCutScene) << "the bus is held in cut-scene mode";
+    EXPECT_FALSE(s.pc->DriverAboard()) << "the route list waits for him";
     EXPECT_EQ(s.driver->pController.Get(), s.pc);
 
     auto walking = FirstTime(s.w, 10, [&] { return s.walker->IsInState("Walk"); });
@@ -137,7 +138,9 @@ TEST(DriverTest, WalkInTimetable) {
     EXPECT_NEAR(*fadeOff - *arrival, 5.0, kFrame);
     EXPECT_TRUE(s.seated->ActiveSelf()) << "the seated driver is shown";
     EXPECT_FALSE(s.figure->ActiveSelf()) << "the walking figure is gone";
-    EXPECT_TRUE(s.pc->iSCutScene) << "driving comes back only with a boarding";
+    EXPECT_TRUE(s.pc->DriverAboard());
+    EXPECT_FALSE(s.pc->iSCutScene) << "the player drives the bus into the stop";
+    EXPECT_TRUE(s.pc->Object().GetComponent<PlayerController>() == s.pc);
     EXPECT_FALSE(s.leaf->isOpened) << "the doors close behind the seated driver";
     s.w.RunSeconds(3.0f);
     EXPECT_FALSE(s.leaf->isOpened) << "and stay shut until the boarding opens them";

@@ -205,3 +205,21 @@ TEST(MiniMapTest, TheMapCameraFollowsThePlayerFromAboveTurnedWithItsHeading) {
         EXPECT_NEAR(right.y, 0.5f, 1e-4f);
     }
 }
+
+// The icon templates wait hidden in the scene; each copy is shown at the
+// redraws while its object is shown, and hidden while it is hidden.
+TEST_F(MapFixture, IconsShowWhileTheirObjectsDoWhateverTheTemplate) {
+    iconTemplate->Object().SetActive(false);
+    SceneObject* stop = Marker("Stop", {0, 0, 0});
+    w.Tick();
+    ASSERT_EQ(MiniMapController::mapObjects.size(), 1u);
+    SceneObject& icon = MiniMapController::mapObjects[0].icon->Object();
+    w.RunSeconds(0.6f);
+    EXPECT_TRUE(icon.ActiveInHierarchy()) << "shown on the panel";
+    stop->SetActive(false);
+    w.RunSeconds(0.6f);
+    EXPECT_FALSE(icon.ActiveSelf()) << "a hidden stop has no icon";
+    stop->SetActive(true);
+    w.RunSeconds(0.6f);
+    EXPECT_TRUE(icon.ActiveInHierarchy());
+}

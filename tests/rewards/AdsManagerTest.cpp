@@ -119,7 +119,8 @@ TEST(AdsManagerTest, RewardedVideoPaysOnCompletionSkippedOrNot) {
         {"2x completed", AdsShowCompletionState::Completed, false, true, 100},
         {"2x skipped", AdsShowCompletionState::Skipped, false, true, 100},
         {"2x indeterminate", AdsShowCompletionState::Indeterminate, false, true, 100},
-        {"2x failed", std::nullopt, true, true, 0},
+        {"2x failed: the collection pays once", std::nullopt, true, true, 50},
+        {"1x failed", std::nullopt, true, false, 0},
         {"1x completed", AdsShowCompletionState::Completed, false, false, 50},
     };
     for (const Case& c : cases) {
@@ -163,11 +164,11 @@ TEST(AdsManagerTest, ARewardIsPaidOnceAndInterstitialsPayNothing) {
     EXPECT_EQ(a.Cash(), 30) << "a later interstitial pays nothing";
 
     // A rewarded request whose show fails leaves nothing for an interstitial to pay either.
-    ads->LoadNonRewardedAd();
-    a.w.RunSeconds(0.5f);
-    ads->ShowRewardedAd(40);  // the rewarded placement is used up: not ready
+    a.service().Options().failShow = true;
+    ads->ShowRewardedAd(40);
     a.w.RunSeconds(0.2f);
-    EXPECT_TRUE(log.Contains("OnShowFailed [NotReady]: the placement 'Rewarded_Android' is not loaded"));
+    EXPECT_TRUE(log.Contains("OnShowFailed [VideoPlayerError]: the ad could not be played"));
+    a.service().Options().failShow = false;
     ads->ShowNonRewardedAd();
     a.w.RunSeconds(1.5f);
     EXPECT_EQ(a.Cash(), 30);
@@ -188,9 +189,33 @@ TEST(AdsManagerTest, WinLoseInterstitialHasNoListenerAndPaysNothing) {
     EXPECT_FALSE(a.service().IsShowing());
     EXPECT_FALSE(log.Contains("OnShowStarted")) << "no callback reaches the adapter";
     EXPECT_EQ(a.Cash(), 0);
-    AdsManager::ShowNonRewardedAdOnWinLose();  // not loaded any more: fails quietly
-    a.w.RunSeconds(0.2f);
+    AdsManager::ShowNonRewardedAdOnWinLose();  // loaded again after the first: the next level shows one too
+    a.w.Tick();
+    EXPECT_TRUE(a.service().IsShowing());
+    a.w.RunSeconds(1.5f);
     EXPECT_EQ(a.Cash(), 0);
+}
+
+// A show uses its placement's load up; the adapter loads it again at once, so
+// every later request of a menu visit or a level shows and pays.
+TEST(AdsManagerTest, EveryShowLoadsItsPlacementAgain) {
+    AdsWorld a;
+    LogCapture log;
+    AdsManager* ads = a.MakeAdapter();
+    a.w.RunSeconds(0.5f);
+    for (int i = 1; i <= 3; ++i) {
+        SCOPED_TRACE(i);
+        ads->Show2xRewardedAd(20);
+        a.w.RunSeconds(1.5f);
+        EXPECT_EQ(a.Cash(), 40 * i);
+        EXPECT_TRUE(a.service().IsLoaded(AdsManager::REWARDED_VIDEO_PLACEMENT));
+        ads->ShowNonRewardedAd();
+        a.w.Tick();
+        EXPECT_TRUE(a.service().IsShowing());
+        a.w.RunSeconds(1.5f);
+        EXPECT_TRUE(a.service().IsLoaded(AdsManager::VIDEO_PLACEMENT));
+    }
+    EXPECT_FALSE(log.Contains("OnShowFailed"));
 }
 
 TEST(AdsManagerTest, LevelMenuShowsOneInterstitialTwoSecondsAfterItsFirstFrame) {

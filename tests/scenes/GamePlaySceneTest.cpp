@@ -83,9 +83,13 @@ TEST(GamePlaySceneTest, CitiesRoutesStopsAndBusesAreWired) {
         ASSERT_TRUE(stop->pessengerParent.Get());
         EXPECT_GE(stop->pessengerParent->ChildCount(), 3);
         EXPECT_GE(start->ChildCount(), 2) << "Side and the marker";
-        // The bus starts inside the departure zone; the driver a short walk away.
-        EXPECT_LT(Math::Distance(gc->busStartSpwan[c]->Position(), start->Position()), 2.0f);
-        EXPECT_LT(Math::Distance(gc->driverSpwan[c]->Position(), start->Position()), 15.0f);
+        // The bus starts a few metres behind the departure zone, clear of it, so
+        // the driver walks in before the player drives into the stop; the driver
+        // starts a short walk from the bus.
+        const float toStop = Math::Distance(gc->busStartSpwan[c]->Position(), start->Position());
+        EXPECT_GT(toStop, 13.0f + 13.5f / 2.0f) << "the longest bus stands clear of the zone";
+        EXPECT_LT(toStop, 30.0f);
+        EXPECT_LT(Math::Distance(gc->driverSpwan[c]->Position(), gc->busStartSpwan[c]->Position()), 15.0f);
         ASSERT_EQ(city.cityPath.size(), 4u);
         ASSERT_EQ(city.pathPointsObject.size(), 4u);
         std::set<std::string> ends;
@@ -196,7 +200,7 @@ TEST(GamePlaySceneTest, TheRouteListOpensAtEveryDepartureStop) {
         LogCapture log;
         GamePlayWorld g(city, city % 5);
         ASSERT_TRUE(g.loaded) << g.error;
-        ASSERT_TRUE(g.RunUntil([&] { return g.PanelShown("RouteSelectionPanel"); }, 10.0));
+        ASSERT_TRUE(g.DriveIntoDepartureStop()) << g.error;
         EXPECT_EQ(Problems(log), std::vector<std::string>{});
     }
 }
@@ -215,7 +219,7 @@ TEST(GamePlaySceneTest, TheCabinControlsComeUpWithTheFirstRouteAndWorkTheBus) {
         ASSERT_TRUE(ui.QueueClick(*control, &error)) << error;
         g.w.Ticks(3);
     };
-    ASSERT_TRUE(g.RunUntil([&] { return g.PanelShown("RouteSelectionPanel"); }, 10.0));
+    ASSERT_TRUE(g.DriveIntoDepartureStop()) << g.error;
     g.w.Ticks(10);
     EXPECT_FALSE(g.PanelShown("CabinControls"));
     press(g.scene().FindPath("/UI/GameUI/RouteSelectionPanel/Route0/SelectButton"));
@@ -323,3 +327,61 @@ INSTANTIATE_TEST_SUITE_P(Routes, GamePlayRouteSample, ::testing::Values(Sample{1
                              return "City" + std::to_string(info.param.city) + "Route" +
                                     std::to_string(info.param.path);
                          });
+
+// The menu's music and sound settings hold in play: with sound off the cabin's
+// horn, doors, wipers and alarms are silent, with music off the music.
+TEST(GamePlaySceneTest, TheMenusMusicAndSoundSettingsHoldInPlay) {
+    for (int music : {0, 1}) {
+        const int sound = 1 - music;
+        {
+            SCOPED_TRACE(testing::Message() << "music " << music << " sound " << sound);
+            GamePlayWorld g(1, 0);
+            ASSERT_TRUE(g.loaded) << g.error;
+            g.w.store().SetInt("IsMusicAuio", music);
+            g.w.store().SetInt("IsSoundAuio", sound);
+            // The first route chosen on its row's button brings the cabin controls up.
+            ASSERT_TRUE(g.DriveIntoDepartureStop()) << g.error;
+            g.w.Ticks(10);
+            std::string error;
+            SceneObject* select = g.scene().FindPath("/UI/GameUI/RouteSelectionPanel/Route0/SelectButton");
+            ASSERT_TRUE(select);
+            ASSERT_TRUE(g.w.engine().GetSystem<UISystem>().QueueClick(*select, &error)) << error;
+            PlayerController* pc = g.Player();
+            ASSERT_TRUE(g.RunUntil([&] { return pc->iSCutScene; }, 2.0));
+            ASSERT_TRUE(g.RunUntil([&] { return !pc->iSCutScene; }, 25.0));
+            ASSERT_TRUE(g.PanelShown("CabinControls"));
+            g.w.Ticks(2);
+            std::vector<AudioSource*> sources;
+            AudioSource::FindAll(g.scene(), sources);
+            SceneObject* musicObject = g.Find("PlayMusic");
+            ASSERT_TRUE(musicObject);
+            EXPECT_TRUE(musicObject->GetComponent<AudioSource>()->IsPlaying());
+            int cabin = 0;
+            for (AudioSource* s : sources) {
+                if (&s->Object() == musicObject) {
+                    EXPECT_EQ(s->mute, music == 0);
+                } else {
+                    ++cabin;
+                    EXPECT_EQ(s->mute, sound == 0) << s->Object().Name();
+                }
+            }
+            EXPECT_GT(cabin, 3) << "horn, doors, wipers and alarms among them";
+        }
+    }
+}
+
+// The cut-scene fade covers the level but not its screens: the statement that
+// comes up while the alighting fades is drawn over the fade, readable.
+TEST(GamePlaySceneTest, TheResultScreensAreDrawnOverTheCutSceneFade) {
+    GamePlayWorld g(1, 0);
+    ASSERT_TRUE(g.loaded) << g.error;
+    SceneObject* ui = g.Find("UI");
+    ASSERT_TRUE(ui);
+    int fade = -1, screens = -1;
+    for (int i = 0; i < ui->ChildCount(); ++i) {
+        if (ui->GetChild(i)->Name() == "FadeOverlay") fade = i;
+        if (ui->GetChild(i)->Name() == "GameUI") screens = i;
+    }
+    ASSERT_GE(fade, 0);
+    EXPECT_GT(screens, fade) << "later children are drawn over earlier ones";
+}

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include "support/SourceDir.h"
 
@@ -69,11 +70,35 @@ bool GamePlayWorld::PanelShown(const std::string& name) {
     return o && o->ActiveInHierarchy();
 }
 
-bool GamePlayWorld::ChooseRouteAndBoard(int path) {
-    if (!RunUntil([&] { return PanelShown("RouteSelectionPanel"); }, 10.0)) {
-        error = "the route list did not open at the departure stop";
+bool GamePlayWorld::DriveIntoDepartureStop() {
+    PlayerController* pc = Player();
+    if (!pc) {
+        error = "no selected bus";
         return false;
     }
+    if (!RunUntil([&] { return pc->DriverAboard() && !pc->iSCutScene; }, 30.0)) {
+        error = "the driver did not take his seat";
+        return false;
+    }
+    GameController* gc = Controller();
+    const int city = w.store().GetInt("CurrentLevel") - 1;
+    SceneObject* stop = city >= 0 && static_cast<size_t>(city) < gc->pessengerPickPoints.size()
+                            ? gc->pessengerPickPoints[static_cast<size_t>(city)].Get()
+                            : nullptr;
+    if (!stop) {
+        error = "the city has no departure stop";
+        return false;
+    }
+    if (!Follow(
+            {stop->Position()}, [&] { return PanelShown("RouteSelectionPanel"); }, 60.0)) {
+        error = "the route list did not open at the departure stop: " + error;
+        return false;
+    }
+    return true;
+}
+
+bool GamePlayWorld::ChooseRouteAndBoard(int path) {
+    if (!PanelShown("RouteSelectionPanel") && !DriveIntoDepartureStop()) return false;
     // A player takes a moment to read the list; by then every component of the shown bus has started.
     w.Ticks(10);
     SceneObject* ui = Find("GameUI");
@@ -99,8 +124,6 @@ bool GamePlayWorld::ChooseRouteAndBoard(int path) {
 
 bool GamePlayWorld::DriveRoute(double seconds) {
     GameController* gc = Controller();
-    SceneObject* bus = Bus();
-    VehicleController* vc = Vehicle();
     std::vector<Vec3> points;
     for (const auto& p : gc->points)
         if (SceneObject* o = p.Get()) points.push_back(o->Position());
@@ -108,9 +131,17 @@ bool GamePlayWorld::DriveRoute(double seconds) {
         error = "the route has no waypoints";
         return false;
     }
+    return Follow(
+        points, [&] { return PanelShown("LevelCompletePanel"); }, seconds);
+}
+
+bool GamePlayWorld::Follow(const std::vector<Vec3>& points, const std::function<bool()>& done,
+                           double seconds) {
+    SceneObject* bus = Bus();
+    VehicleController* vc = Vehicle();
     size_t next = 0;
     const double end = w.time().GameTime() + seconds;
-    while (!PanelShown("LevelCompletePanel")) {
+    while (!done()) {
         if (PanelShown("LevelFailedPanel") || w.time().GameTime() > end) {
             const Vec3 p = bus->Position();
             std::ostringstream msg;

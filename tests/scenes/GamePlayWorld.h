@@ -3,7 +3,10 @@
 // the selected bus through the vehicle package's external input.
 #pragma once
 
+#include "engine/core/Math.h"
 #include "support/TestWorld.h"
+
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -45,10 +48,17 @@ class GamePlayWorld {
     // and waits for driving to come back after boarding. False and `error`
     // when a step does not happen.
     bool ChooseRouteAndBoard(int path);
+    // Waits for the driver to take his seat and drives from the start point
+    // into the stored city's departure stop until the route list opens.
+    bool DriveIntoDepartureStop();
 
     // Steers toward the route's waypoints until the level completes (true) or
     // fails or `seconds` run out (false, `error` says where the bus was).
     bool DriveRoute(double seconds);
+
+    // Steers through `points` and stands at the last until `done` holds (true)
+    // or the level fails or `seconds` run out (false, `error` says where).
+    bool Follow(const std::vector<Vec3>& points, const std::function<bool()>& done, double seconds);
 
   private:
     int city_;

@@ -232,6 +232,18 @@ TEST(BusStoreTest, CashPaidByAnotherScreenIsNotOverwritten) {
     EXPECT_EQ(s.storeCash->text, "800");
 }
 
+TEST(BusStoreTest, TheCashLabelShowsCashPaidOnAnotherScreenAtOnce) {
+    MenuScene s;
+    SettingsStore& store = s.w.store();
+    store.SetInt(StoreKeys::TotalCash, 900);
+    s.Start();
+    EXPECT_EQ(s.storeCash->text, "900");
+    store.SetInt(StoreKeys::TotalCash, 1500);  // a doubled daily reward paid on its own screen
+    s.w.Tick();
+    EXPECT_EQ(s.storeCash->text, "1500");
+    EXPECT_FLOAT_EQ(s.store->_TotalCash, 1500.0f);
+}
+
 TEST(BusStoreTest, BusIndexesOutsideTheBusesChangeNothing) {
     MenuScene s;
     SettingsStore& store = s.w.store();

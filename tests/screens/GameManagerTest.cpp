@@ -260,7 +260,8 @@ TEST(GameManagerTest, RestartPutsTheBusBackAtTheStart) {
     EXPECT_EQ(s.Panels(), "00000");
     EXPECT_TRUE(s.mainCanvas()->ActiveSelf());
     EXPECT_FLOAT_EQ(s.w.time().TimeScale(), 1.0f);
-    EXPECT_TRUE(AudioPaused(s)) << "Restart leaves the sound to the next boarding";
+    EXPECT_FALSE(AudioPaused(s)) << "the player drives into the stop with sound";
+    EXPECT_FALSE(s.pc->iSCutScene) << "the driver is aboard: driving comes back at once";
 }
 
 TEST(GameManagerTest, HomeShowsTheLoadingPanelForFourSeconds) {

@@ -216,6 +216,15 @@ TEST(LevelSelectionTest, CityPickerHighlightsTheStoredCity) {
     EXPECT_EQ(visible(), "0000");
     picker->FillAll();  // the menu's instance has no rows: nothing to do
 
+    // Whoever changes the stored city (the experience display does), the highlight follows it.
+    store.SetInt(StoreKeys::CurrentLevel, 2);
+    w.Tick();
+    EXPECT_EQ(visible(), "0100");
+    pictures[0]->SetActive(true);  // a panel shown again keeps the one highlight
+    store.SetInt(StoreKeys::CurrentLevel, 4);
+    w.Tick();
+    EXPECT_EQ(visible(), "0001");
+
     // Back and Next go to the menu manager on the same object (the menu's own tests follow them there).
     LogCapture log;
     picker->onClickBack();

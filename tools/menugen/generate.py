@@ -244,7 +244,7 @@ def menu_panel():
         # The title reads over the sky and the street on a plate of its own.
         image("TitlePlate", [330, 548], [620, 170], [0.06, 0.08, 0.13, 0.8]),
         label("Title", [330, 575], "CITY BUS", size=(600, 100), font=80, color=YELLOW),
-        label("Subtitle", [330, 505], "Drive the coach lines of four cities", size=(600, 40), font=26),
+        label("Subtitle", [330, 505], "Drive the city buses of four cities", size=(600, 40), font=26),
         button("PlayButton", [1040, 430], [320, 110], [call("menu", "MenuManager", "OnclickPlay")], "PLAY",
                color=GREEN, text_color=WHITE, font=48),
         button("DailyRewardButton", [1040, 300], [320, 70], [show("dailyPanel")], "DAILY REWARD", color=ORANGE,
@@ -378,8 +378,10 @@ def daily_reward_panel():
                   children=[label("Take", [60, 18], "TAP!", size=(120, 30), font=20, color=DARK_TEXT)]),
             label("DayText", [60, 130], "DAY %d" % d, size=(120, 30), font=22),
             label("Amount", [60, 75], "+%d" % cash, size=(120, 40), font=28, color=YELLOW),
-            image("Claimed", [60, 80], [120, 160], [0.1, 0.5, 0.2, 0.8], oid=claimed, active=False,
-                  children=[caption("CLAIMED", 20, WHITE)]),
+            # A claimed day keeps its amount readable; the word sits on a strip below it.
+            image("Claimed", [60, 80], [120, 160], [0.1, 0.5, 0.2, 0.45], oid=claimed, active=False,
+                  children=[image("Strip", [60, 22], [120, 36], [0.1, 0.5, 0.2, 0.95],
+                                  children=[caption("CLAIMED", 20, WHITE)])]),
         ]))
         popup_labels.append(label("Reward%dText" % d, [640, 400], "Day %d: %d cash!" % (d, cash), size=(600, 50),
                                   font=36, oid="reward%dText" % d, color=YELLOW, active=False))
@@ -403,8 +405,9 @@ def daily_reward_panel():
         label("Subtitle", [640, 525], "Come back every day: the seventh day pays the most.", size=(900, 30),
               font=20, color=[0.8, 0.8, 0.85, 1]),
     ] + days + [
-        label("TimerCaption", [560, 265], "NEXT REWARD:", size=(220, 36), font=22, align="MiddleRight"),
-        label("Timer", [740, 265], "AVAILABLE", size=(200, 36), font=24, oid="rewardTimer", color=YELLOW,
+        # The caption ends 12 units before its value begins.
+        label("TimerCaption", [550, 265], "NEXT REWARD:", size=(220, 36), font=22, align="MiddleRight"),
+        label("Timer", [782, 265], "AVAILABLE", size=(220, 36), font=24, oid="rewardTimer", color=YELLOW,
               align="MiddleLeft"),
         button("CloseButton", [640, 185], [200, 64], [show("dailyPanel", False)], "CLOSE"),
         popup,

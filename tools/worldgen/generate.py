@@ -35,6 +35,8 @@ SPUR_LENGTH = 95.0
 # slot per route arriving along the same road.
 ARRIVAL_SLOTS = [55.0, 95.0, 135.0]
 ZONE_SIZE = [16.0, 6.0, 26.0]
+# How far behind its departure stop a bus starts: clear of the zone with the longest bus.
+BUS_SPAWN_BEHIND = 24.0
 
 # The cabin's indicator lights, and the sounds of its equipment (clip name -> seconds).
 LAMP_OFF = (0.3, 0.3, 0.3, 1)
@@ -236,13 +238,16 @@ def bus_prefab(w):
     L = 12.0
     half = L / 2
     children = []
-    # The boarding path: outside the front door, through it, and down the aisle.
-    path = [(2.6, half - 1.5), (1.0, half - 1.5), (0.2, half - 2.5), (0.2, half - 4.5), (0.2, half - 6.5)]
+    # The boarding path: outside the front door, through it, and down the aisle
+    # to its far end. Every seat lies between the last two points and clear of
+    # their volumes, so a passenger walking out from any seat meets the last
+    # point first and then each one before it.
+    path = [(2.6, half - 1.5), (1.0, half - 1.5), (0.0, half - 2.5), (0.0, half - 3.2), (0.0, half - 9.0)]
     for i, (x, z) in enumerate(path):
         children.append(obj("WayPoint%d" % i, "wp%d" % i, tag="wayPoint", pos=[x, 0.3, z], comps=[
             {"class": "BoxCollider", "fields": {"isTrigger": True, "size": [0.8, 2, 0.8], "center": [0, 1, 0]}}]))
     for i in range(8):
-        x = -0.75 if i % 2 == 0 else 0.75
+        x = -0.9 if i % 2 == 0 else 0.9
         z = half - 4.0 - (i // 2) * 1.3
         children.append(obj("Seat%d" % i, "seat%d" % i, pos=[x, 0.9, z]))
     children.append(obj("DrivingCam", "drivingCam", tag="MainCamera", comps=[
@@ -336,7 +341,10 @@ def build(desc):
         end = (centre[0] + d[0] * SPUR_LENGTH, centre[1] + d[1] * SPUR_LENGTH)
         streets.append((centre, end, 14))
         yaw = yaw_of(-d[0], -d[1])  # the bus stands facing the city centre
-        departures[c["name"]] = {"pos": stop_pos, "yaw": yaw, "end": end}
+        # The bus starts on the spur behind the stop zone: the driver walks to
+        # it first, then the player drives the few metres into the stop.
+        spawn = (stop_pos[0] + d[0] * BUS_SPAWN_BEHIND, stop_pos[1] + d[1] * BUS_SPAWN_BEHIND)
+        departures[c["name"]] = {"pos": stop_pos, "yaw": yaw, "end": end, "spawn": spawn}
 
     # Destination stops: on the last road into the arrival junction.
     approach_count = {}
@@ -398,6 +406,11 @@ def build(desc):
             "cities": city_records}},
         {"class": "Timer", "fields": {"mins": "mins", "secs": "secs", "gameManager": "gameUI"}},
     ]))
+    # The player's music and sound settings from the menu hold in play too.
+    objects.append(obj("Audio", "audio", comps=[
+        {"class": "AudioController", "fields": {"BackGroundMusic": "playMusic"}}], children=[
+        obj("PlayMusic", "playMusic", comps=[{"class": "AudioSource", "fields": {
+            "clip": "DrivingMusic", "loop": True, "volume": 0.4, "playOnAwake": True}}])]))
 
     # --- buses -------------------------------------------------------------------------------------------
     first = departures[cities[0]["name"]]
@@ -407,7 +420,7 @@ def build(desc):
         door = ({"ValueX": 0, "ValueY": 95, "ValueZ": 0, "isHinged": True} if hinged else
                 {"ValueX": 0.15, "ValueY": 0, "ValueZ": -1.2, "isHinged": False, "Duration": 1, "Delay": 0.5})
         inst = {"prefab": "Bus", "id": "bus%d" % i, "name": "Bus%d_%s" % (i, b["name"]), "active": False,
-                "transform": {"position": r3([first["pos"][0], 0.6, first["pos"][1]]),
+                "transform": {"position": r3([first["spawn"][0], 0.6, first["spawn"][1]]),
                               "rotation": r3([0, first["yaw"], 0])},
                 "fields": {
                     "Rigidbody": {"mass": b["mass"]},
@@ -452,10 +465,11 @@ def build(desc):
                         "fields": {"BusStop": {"gameController": "controller", "pessengerParent": "waiting",
                                                "PessengerArr": ["p0", "p1", "p2"]}},
                         "components": [{"class": "MakeMapObject", "fields": {"iconImage": "stopIcon"}}]})
-        objects.append(obj(n + "BusSpawn", low + "BusSpawn", pos=[pos[0], 0.6, pos[1]], rot=[0, yaw, 0]))
+        spawn = dep["spawn"]
+        objects.append(obj(n + "BusSpawn", low + "BusSpawn", pos=[spawn[0], 0.6, spawn[1]], rot=[0, yaw, 0]))
         # The driver starts a few steps from the door point (bus left side, front), facing it.
-        door = local_to_world(pos, yaw, -2.2, 6.0 - 1.8)
-        start = local_to_world(pos, yaw, -8.0, 6.0 - 1.8)
+        door = local_to_world(spawn, yaw, -2.2, 6.0 - 1.8)
+        start = local_to_world(spawn, yaw, -8.0, 6.0 - 1.8)
         objects.append(obj(n + "DriverSpawn", low + "DriverSpawn", pos=[start[0], 0, start[1]],
                            rot=[0, yaw_of(door[0] - start[0], door[1] - start[1]), 0]))
         # The waiting group stands on the kerb by the front door, facing the bus.
@@ -822,6 +836,7 @@ def canvas(w, cities, buses):
                 button("HomeButton", (740, 340), [call("gameUI", "GameManager", "OnClickHome")], caption="Home"),
                 control_layout_choice(),
             ]),
+            # The statement reads light on the dark panel, over the scene or the alighting's fade.
             panel("LevelCompletePanel", "completePanel", [
                 label("CurrentCity", "currentCity", (500, 560), ""),
                 label("EndCity", "endCity", (780, 560), ""),
@@ -861,7 +876,9 @@ def canvas(w, cities, buses):
                                                                                          "IsFadeOn": False}}])
     ui = obj("UI", "ui", comps=[{"class": "Canvas", "fields": {"uiScaleMode": "ScaleWithScreenSize",
                                                                "referenceResolution": [1280, 720]}}],
-             children=[main_canvas, foot, game_ui, fade])
+             # The cut-scene fade covers the level but not the screens: the statement
+             # stays readable while the alighting fades behind it.
+             children=[main_canvas, foot, fade, game_ui])
     screenfit.fit(ui, {"GameUI": "centre"})
     return [ui, fade_layer]
 
@@ -875,7 +892,8 @@ def manifest(desc):
                     "DestinationStop": "DestinationStop.json", "TrafficCar": "TrafficCar.json"},
         "assets": {
             "renderTexture": {"MiniMapTexture": {"width": 256, "height": 256}},
-            "audio": {name: {"length": length} for name, length in CABIN_CLIPS.items()},
+            "audio": {**{name: {"length": length} for name, length in CABIN_CLIPS.items()},
+                      "DrivingMusic": {"length": 32}},
             "animator": {
                 "Passenger": {
                     "parameters": [{"name": "aniSpeed", "type": "float", "default": 0}],
