@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 struct Pose {
@@ -17,7 +18,8 @@ Pose WorldPose(const SceneObject& o) {
     Pose local{o.LocalPosition(), o.LocalRotation(), o.LocalScale()};
     if (!o.Parent()) return local;
     const Pose p = WorldPose(*o.Parent());
-    return {p.position + p.rotation * (p.scale * local.position), p.rotation * local.rotation, p.scale * local.scale};
+    return {p.position + p.rotation * (p.scale * local.position), p.rotation * local.rotation,
+            p.scale * local.scale};
 }
 
 Vec3 SafeDivide(const Vec3& v, const Vec3& s) {
@@ -29,7 +31,9 @@ Vec3 SafeDivide(const Vec3& v, const Vec3& s) {
 SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
 SceneObject::~SceneObject() = default;
 
-Engine& SceneObject::GetEngine() const { return scene_->GetEngine(); }
+Engine& SceneObject::GetEngine() const {
+    return scene_->GetEngine();
+}
 
 void SceneObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
@@ -37,26 +41,49 @@ void SceneObject::SetActive(bool active) {
     RefreshActivity();
 }
 
+namespace {
+// The lists one activity change works through. A callback may show or hide
+// other objects, so every nesting depth has lists of its own; they are kept
+// and reused, so that showing and hiding allocates nothing once they have grown.
+struct ActivityLists {
+    std::vector<SceneObject*> changed;
+    std::vector<Ref<Component>> components;
+};
+thread_local std::vector<std::unique_ptr<ActivityLists>> t_activityLists;
+thread_local size_t t_activityDepth = 0;
+}  // namespace
+
 void SceneObject::RefreshActivity() {
+    if (t_activityLists.size() <= t_activityDepth)
+        t_activityLists.push_back(std::make_unique<ActivityLists>());
+    ActivityLists& lists = *t_activityLists[t_activityDepth];
+    struct Nesting {
+        Nesting() { ++t_activityDepth; }
+        ~Nesting() { --t_activityDepth; }
+    } nesting;
+    lists.changed.clear();
+    lists.components.clear();
     // First settle every flag of the subtree, then run the callbacks, so that a
     // callback always sees a consistent hierarchy.
-    std::vector<SceneObject*> changed;
     ForEachInTree([&](SceneObject& o) {
         const bool want = o.activeSelf_ && (!o.parent_ || o.parent_->activeInHierarchy_);
         if (want != o.activeInHierarchy_) {
             o.activeInHierarchy_ = want;
-            changed.push_back(&o);
+            lists.changed.push_back(&o);
         }
     });
-    std::vector<Ref<Component>> components;
-    for (SceneObject* o : changed)
-        for (auto& c : o->components_) components.emplace_back(c.get());
+    for (SceneObject* o : lists.changed)
+        for (auto& c : o->components_) lists.components.emplace_back(c.get());
     Engine& engine = GetEngine();
-    for (auto& r : components)
+    for (auto& r : lists.components)
         if (Component* c = r.Get()) engine.RefreshComponent(*c);
+    lists.changed.clear();
+    lists.components.clear();
 }
 
-void SceneObject::MarkPoseChanged() { ++poseVersion_; }
+void SceneObject::MarkPoseChanged() {
+    ++poseVersion_;
+}
 
 void SceneObject::SetLocalPosition(const Vec3& p) {
     localPosition_ = p;
@@ -71,9 +98,15 @@ void SceneObject::SetLocalScale(const Vec3& s) {
     MarkPoseChanged();
 }
 
-Vec3 SceneObject::Position() const { return WorldPose(*this).position; }
-Quat SceneObject::Rotation() const { return WorldPose(*this).rotation; }
-Vec3 SceneObject::LossyScale() const { return WorldPose(*this).scale; }
+Vec3 SceneObject::Position() const {
+    return WorldPose(*this).position;
+}
+Quat SceneObject::Rotation() const {
+    return WorldPose(*this).rotation;
+}
+Vec3 SceneObject::LossyScale() const {
+    return WorldPose(*this).scale;
+}
 
 void SceneObject::SetPosition(const Vec3& p) {
     SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
@@ -216,8 +249,7 @@ Component* SceneObject::AttachComponent(std::shared_ptr<Component> component, Co
     if (scene_->Building()) {
         raw->awaitingBuild_ = true;
         scene_->builtComponents_.emplace_back(raw);
-    }
-    else
+    } else
         GetEngine().RefreshComponent(*raw);
     return raw;
 }

@@ -45,7 +45,7 @@ def meter():
         {"class": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0.5, 0.5],
                                               "anchoredPosition": list(METER_POS),
                                               "sizeDelta": list(METER_SIZE)}},
-        {"class": "Image", "fields": {"color": [0, 0, 0, 0.45], "raycastTarget": False}},
+        {"class": "Image", "fields": {"color": [0.02, 0.03, 0.05, 0.8], "raycastTarget": False}},
         {"class": "ComfortMeter", "fields": {"face": "comfortFace", "value": "comfortValue",
                                              "fill": "comfortFill", "fillImage": "comfortFill",
                                              "notice": "comfortNotice", "noticeBox": "comfortNotice"}},
