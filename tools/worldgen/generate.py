@@ -22,6 +22,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from genlib import ASSETS, dump, merged_manifest, obj, r3  # noqa: E402
 from genlib import main as genlib_main  # noqa: E402
+from touch_controls import driving_controls, sensitivity_row  # noqa: E402
 
 # Where a departure stop sits on its spur street, from the city centre.
 SPUR_STOP = 45.0
@@ -604,9 +605,10 @@ def buildings(w, desc, J, keep_clear, stops):
 def cabin_controls(buses):
     """The bus cabin's controls, laid out round the edges of the driving screen.
 
-    Left column: engine start with its light, handbrake, seat belt with its light. Bottom row: the
-    passenger and luggage doors (door light), the horn in the middle, the wipers (wiper light). Right
-    edge, above the minimap: the gear control with its drive and reverse arrows. Left edge, half way up:
+    A column right of the steering: engine start with its light, handbrake, seat belt with its light.
+    Bottom row: the passenger and luggage doors (door light), the horn in the middle, the wipers (wiper
+    light). Beside the minimap: the gear control with its drive and reverse arrows. The lower corners
+    belong to the driving controls (touch_controls.py). Left edge, half way up:
     the announcement panel, slid out and back by its tab. Top left corner: the seat-belt warning. The
     timer, the pause button, the minimap and the middle of the road stay clear.
 
@@ -628,12 +630,12 @@ def cabin_controls(buses):
         return {"class": "Button", "fields": {"onClick": list(actions)}}
 
     # --- left column ---
-    start = control("StartButton", "startButton", (80, 78), (130, 110), [
+    start = control("StartButton", "startButton", (375, 150), (130, 110), [
         click(*[call(b, "PlayerController", "StartEngine") for b in buses]),
         {"class": "pushStartButton", "fields": {"pushStartLight": "startLight", "OffColor": list(RED),
                                                  "OnColor": list(LAMP_GREEN)}},
     ], [lamp("StartLight", "startLight", corner((130, 110)), RED, size=(22, 22))], text="Engine")
-    handbrake = control("HandbrakeButton", "handbrakeButton", (80, 180), (130, 64), [
+    handbrake = control("HandbrakeButton", "handbrakeButton", (375, 250), (130, 64), [
         click(call("handbrakeButton", "HandBrakeController", "handbrake")),
         {"class": "HandBrakeController", "fields": {"Handbrake_UIController": "handbrakeInput",
                                                      "HandbrakeSource": "handbrakeButton",
@@ -641,7 +643,7 @@ def cabin_controls(buses):
         sound(),
     ], [obj("HandbrakeInput", "handbrakeInput", comps=[
         {"class": "VehicleInputButton", "fields": {"input": "Handbrake"}}])], text="Handbrake", font=20)
-    seat_belt = control("SeatBeltButton", "seatBeltButton", (80, 262), (130, 64), [
+    seat_belt = control("SeatBeltButton", "seatBeltButton", (375, 330), (130, 64), [
         click(call("seatBeltButton", "SeatBeltSystem", "SeatBeltButton")),
         {"class": "SeatBeltSystem", "fields": {
             "SeatBeltAlarm": "seatBeltAlarm", "SeatBeltClick": "seatBeltClick",
@@ -680,14 +682,14 @@ def cabin_controls(buses):
         click(*[call(b + "/wipers", "WiperSystem", "WipersButton") for b in buses])],
         [lamp("WiperLight", "wiperLight", corner((130, 64)))], text="Wipers")
 
-    # --- right edge, above the minimap: the gear control ---
+    # --- beside the minimap: the gear control ---
     gear = obj("GearControl", "gearControl", comps=[full_rect()], children=[
-        obj("GearTitle", comps=[rect((1190, 478), (140, 34)), {"class": "Text", "fields": {
+        obj("GearTitle", comps=[rect((880, 478), (140, 34)), {"class": "Text", "fields": {
             "text": "Gear", "fontSize": 22, "raycastTarget": False, "alignment": "MiddleCenter",
             "color": [1, 1, 1, 1]}}]),
         # The slider shows where the control stands; a press flips it and the bus's forward/reverse selector.
         obj("GearSlider", "gearSlider", comps=[
-            rect((1225, 370), (56, 160)),
+            rect((905, 360), (56, 160)),
             {"class": "Image", "fields": {"color": [0.15, 0.15, 0.18, 0.9]}},
             {"class": "Scrollbar", "fields": {"interactable": False, "direction": "BottomToTop",
                                               "handleRect": "gearHandle", "size": 0.4, "value": 1}},
@@ -697,9 +699,9 @@ def cabin_controls(buses):
         ], children=[obj("Handle", "gearHandle", comps=[
             {"class": "RectTransform", "fields": {"anchorMin": [0, 0.6], "anchorMax": [1, 1], "sizeDelta": [-10, -6]}},
             {"class": "Image", "fields": {"color": [0.85, 0.85, 0.85, 1], "raycastTarget": False}}])]),
-        obj("ForwardArrow", "forwardArrow", comps=[rect((1152, 415), (64, 50)), {"class": "Image", "fields": {
+        obj("ForwardArrow", "forwardArrow", comps=[rect((835, 405), (64, 50)), {"class": "Image", "fields": {
             "color": [0.2, 0.75, 0.3, 1], "raycastTarget": False}}], children=[caption("D", 28, (1, 1, 1, 1))]),
-        obj("ReverseArrow", "reverseArrow", active=False, comps=[rect((1152, 325), (64, 50)), {
+        obj("ReverseArrow", "reverseArrow", active=False, comps=[rect((835, 315), (64, 50)), {
             "class": "Image", "fields": {"color": [1, 0.6, 0.1, 1], "raycastTarget": False}}],
             children=[caption("R", 28, (1, 1, 1, 1))]),
         obj("ReverseBeep", "reverseBeep", comps=[
@@ -731,7 +733,8 @@ def cabin_controls(buses):
 def control_layout_choice():
     """The choice of on-screen driving controls, on the pause screen."""
     def choice(name, x, index, text):
-        return button(name, (x, 190), [call("controlLayout", "MobileControl", "ChangeController", [index])],
+        return button(name, (x, 190), [call("controlLayout", "MobileControl", "ChangeController", [index]),
+                                       call("drivingControls", "DrivingControls", "ReadSettings")],
                       caption=text)
 
     return obj("ControlLayout", "controlLayout", comps=[full_rect(), {"class": "MobileControl"}], children=[
@@ -741,6 +744,7 @@ def control_layout_choice():
         choice("ButtonsLayout", 440, 0, "Buttons"),
         choice("WheelLayout", 640, 1, "Steering wheel"),
         choice("TiltLayout", 840, 2, "Tilt"),
+        sensitivity_row(),
     ])
 
 
@@ -778,7 +782,7 @@ def canvas(w, cities, buses):
         label("Secs", "secs", (690, 680), "00", size=(80, 44), font=32),
         button("PauseButton", (1210, 670), [call("gameUI", "GameManager", "OnClickPause")], size=(100, 60),
                caption="II"),
-        obj("MiniMapPanel", "mapPanel", comps=[rect((1110, 130), (300, 220)),
+        obj("MiniMapPanel", "mapPanel", comps=[rect((1110, 360), (300, 220)),
                                                {"class": "RawImage", "fields": {"texture": "MiniMapTexture",
                                                                                 "raycastTarget": False}},
                                                {"class": "MiniMapController", "fields": {"mapCamera": "mapCamera"}}],
@@ -791,6 +795,7 @@ def canvas(w, cities, buses):
                     "class": "Image", "fields": {"color": [0.9, 0.1, 0.1, 1], "raycastTarget": False}}]),
             ]),
         cabin_controls(buses),
+        driving_controls(),
     ])
 
     def panel(name, oid, children):

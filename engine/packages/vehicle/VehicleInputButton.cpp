@@ -1,6 +1,7 @@
 #include "engine/packages/vehicle/VehicleInputButton.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 std::vector<VehicleInputButton*>& Registry() {
@@ -16,6 +17,11 @@ const std::vector<VehicleInputButton*>& VehicleInputButton::All() {
 void VehicleInputButton::SetHeld(bool held) {
     held_ = held;
     heldByPointer_ = false;
+}
+
+void VehicleInputButton::SetAmount(float amount) {
+    const float low = input == VehicleButtonInput::Steer ? -1.0f : 0.0f;
+    amount_ = std::isfinite(amount) ? std::clamp(amount, low, 1.0f) : 0.0f;
 }
 
 void VehicleInputButton::Awake() {
