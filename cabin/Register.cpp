@@ -147,7 +147,8 @@ void RegisterCabinTypes(TypeRegistry& reg) {
         .Field("returnSpeed", &SteeringWheel::returnSpeed)
         .Field("centreRadius", &SteeringWheel::centreRadius)
         .ReadOnly("angle", &SteeringWheel::Angle)
-        .ReadOnly("steering", &SteeringWheel::Steering);
+        .ReadOnly("steering", &SteeringWheel::Steering)
+        .ReadOnly("held", &SteeringWheel::IsHeld);
 
     reg.Component<DrivingControls>("DrivingControls")
         .Field("controls", &DrivingControls::controls)
