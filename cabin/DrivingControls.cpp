@@ -20,6 +20,8 @@ namespace {
 // m/s^2: a reading with less than this in the screen's plane (the device
 // lies flat) has no direction to steer by.
 constexpr float kLeastInPlane = 2.0f;
+// Degrees from the calibration beyond which the device counts as turned round.
+constexpr float kTurnedRound = 100.0f;
 
 void Show(const Ref<SceneObject>& o, bool shown) {
     if (SceneObject* object = o.Get(); object && object->ActiveSelf() != shown) object->SetActive(shown);
@@ -81,10 +83,21 @@ float DrivingControls::TiltSteering() const {
     // Turning the device clockwise turns the reading anticlockwise in the
     // device's own axes: a growing angle is a tilt to the right.
     const float tilt = std::remainder(angle - calibration_, 360.0f);
+    // Further round than any wheel turns: the device was turned round in the
+    // hand (the screen rotated); that is how it is held now.
+    if (std::fabs(tilt) > kTurnedRound) return 0.0f;
     const float dead = std::max(0.0f, tiltDeadZone);
     const float full = std::max(dead + 1.0f, tiltFullAngle);
     const float beyond = std::max(0.0f, std::fabs(tilt) - dead) / (full - dead);
     return std::clamp(std::copysign(beyond * sensitivity_, tilt), -1.0f, 1.0f);
+}
+
+bool DrivingControls::TurnedRound() const {
+    const InputSystem* input = GetEngine().FindSystem<InputSystem>();
+    float angle = 0.0f;
+    if (!calibrated_ || !input || !input->HasAccelerometer() || !PlaneAngle(input->Accelerometer(), &angle))
+        return false;
+    return std::fabs(std::remainder(angle - calibration_, 360.0f)) > kTurnedRound;
 }
 
 void DrivingControls::ShowLayout() {
@@ -170,6 +183,7 @@ void DrivingControls::Update() {
             held = w->IsHeld() || amount != 0.0f;
         }
     } else if (layout_ == kTilt && sensorPresent_) {
+        if (TurnedRound()) Calibrate();
         amount = TiltSteering();
         held = true;
     }

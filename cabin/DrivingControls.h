@@ -8,7 +8,8 @@
 //   2 Tilt: the device is the wheel. Its accelerometer's direction in the
 //     screen's plane, against the direction it had when driving was handed
 //     to the player (the calibration), steers, with a small dead zone; full
-//     lock at `tiltFullAngle`. A device without an accelerometer says so once
+//     lock at `tiltFullAngle`; a device turned round in the hand (the screen
+//     rotated) is calibrated afresh. A device without an accelerometer says so once
 //     and steers with the arrows of Buttons. Pedals as in Buttons.
 //
 // Every control is a VehicleInputButton (the wheel and the tilt steer through
@@ -86,6 +87,7 @@ class DrivingControls : public Component {
 
   private:
     void ShowLayout();
+    bool TurnedRound() const;
     void RampArrow(VehicleInputButton* arrow, float dt);
     void ReleaseSteer();
 

@@ -276,6 +276,14 @@ TEST(TouchDrivingTest, TiltingTheDeviceTurnsTheBusAndKeysWinOverTheTilt) {
     t.bus->ClearExternalInput();
     t.w.Ticks(3);
     EXPECT_GT(t.bus->AppliedInput().steer, 0.5f);
+
+    // Turned round in the hand (the screen rotates with it): held that way is level now.
+    t.input.SetAccelerometer(TouchWorld::Tilted(8.0f + 180.0f));
+    t.w.Tick();
+    EXPECT_EQ(t.controls->TiltSteering(), 0.0f);
+    t.input.SetAccelerometer(TouchWorld::Tilted(8.0f + 180.0f + 16.5f));
+    t.w.Tick();
+    EXPECT_NEAR(t.controls->TiltSteering(), 0.5f, 1e-3f);
 }
 
 TEST(TouchDrivingTest, TwoFingersSteerAndAccelerateAtOnceAndTheArrowBuildsUp) {

@@ -105,7 +105,7 @@ def driving_controls():
         _rect((150, 165), (240, 60)), {"class": "Image", "fields": {"color": DARK, "raycastTarget": False}}],
         children=[_text("Tilt to steer", 24, WHITE)])
     notice = obj("NoSensorNotice", "noSensorNotice", active=False, comps=[
-        _rect((640, 300), (560, 56)), {"class": "Image", "fields": {"color": DARK, "raycastTarget": False}}],
+        _rect((640, 540), (560, 56)), {"class": "Image", "fields": {"color": DARK, "raycastTarget": False}}],
         children=[_text("No tilt sensor here: steer with the arrows", 24, WHITE)])
     pedals = obj("Pedals", "pedals", comps=[_full()], children=[
         _pressable("Brake", "brakePedal", BRAKE, "Brake", "BRAKE", [0.75, 0.12, 0.1, 0.95], WHITE, font=22),
