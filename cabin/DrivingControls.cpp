@@ -105,6 +105,9 @@ void DrivingControls::ShowLayout() {
     Show(arrows, arrowsShown);
     Show(wheel, layout_ == kWheel);
     Show(tiltMark, layout_ == kTilt && sensorPresent_);
+    for (size_t i = 0; i < layoutButtons.size(); ++i)
+        if (Image* image = layoutButtons[i].Get())
+            image->color = static_cast<int>(i) == layout_ ? chosenColor : otherColor;
     if (TiltFallback() && !noSensorSaid_) {
         noSensorSaid_ = true;
         noticeLeft_ = noticeSeconds;

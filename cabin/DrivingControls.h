@@ -29,9 +29,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/packages/vehicle/VehicleInputButton.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 #include <string>
+#include <vector>
 
 class SceneObject;
 class SettingsStore;
@@ -53,6 +55,11 @@ class DrivingControls : public Component {
     Ref<VehicleInputButton> steerInput;  // the analog Steer button of the wheel and the tilt
     Ref<SteeringWheel> steeringWheel;
     Ref<Text> sensitivityLabel;  // on the pause screen, beside the layout choice
+    // The pause screen's layout choices (Buttons, Steering wheel, Tilt): the
+    // chosen one is drawn in `chosenColor`, the others in `otherColor`.
+    std::vector<Ref<Image>> layoutButtons;
+    Color chosenColor{1.0f, 0.8f, 0.25f, 1.0f};
+    Color otherColor{0.95f, 0.95f, 0.95f, 1.0f};
 
     float tiltFullAngle = 30.0f;  // degrees of tilt for full lock (at sensitivity 1)
     float tiltDeadZone = 3.0f;    // degrees round the calibration that steer nothing

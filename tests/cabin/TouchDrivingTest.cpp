@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,7 @@ struct TouchWorld {
     SceneObject *buttons = nullptr, *arrows = nullptr, *wheelGroup = nullptr, *tiltMark = nullptr,
                 *notice = nullptr, *choice = nullptr;
     Text* label = nullptr;
+    std::vector<Image*> choices;  // the pause screen's layout buttons
 
     static constexpr Vec2 kAccelerator{1140, 110}, kLeft{80, 160}, kRight{220, 160}, kWheel{160, 210};
 
@@ -77,6 +79,8 @@ struct TouchWorld {
         notice = Group("NoSensorNotice", root);
         choice = Group("LayoutChoice", root);
         label = w.Add<Text>("SensitivityLabel", canvas);
+        for (const char* name : {"ButtonsLayout", "WheelLayout", "TiltLayout"})
+            choices.push_back(w.Add<Image>(name, canvas));
 
         w.scene().BeginBuild();
         wheel = wheelArea->AddComponent<SteeringWheel>();
@@ -93,6 +97,7 @@ struct TouchWorld {
         controls->steerInput = steer;
         controls->steeringWheel = wheel;
         controls->sensitivityLabel = label;
+        for (Image* c : choices) controls->layoutButtons.push_back(c);
         w.scene().EndBuild();
         w.RunSeconds(1.5f);  // the bus settles on its springs
     }
@@ -197,6 +202,10 @@ TEST(TouchDrivingTest, TheChoiceIsReadAgainAndTheNoSensorNoticeComesOnceAndGoes)
     t.controls->ReadSettings();
     EXPECT_TRUE(Shown(t.wheelGroup));
     EXPECT_FALSE(Shown(t.arrows));
+    // The pause screen marks the chosen layout.
+    EXPECT_EQ(t.choices[1]->color, t.controls->chosenColor);
+    EXPECT_EQ(t.choices[0]->color, t.controls->otherColor);
+    EXPECT_EQ(t.choices[2]->color, t.controls->otherColor);
 
     t.w.store().SetInt(StoreKeys::Controller, 2);
     t.controls->ReadSettings();

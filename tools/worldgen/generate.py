@@ -735,7 +735,7 @@ def control_layout_choice():
     def choice(name, x, index, text):
         return button(name, (x, 190), [call("controlLayout", "MobileControl", "ChangeController", [index]),
                                        call("drivingControls", "DrivingControls", "ReadSettings")],
-                      caption=text)
+                      oid="layoutChoice%d" % index, caption=text)
 
     return obj("ControlLayout", "controlLayout", comps=[full_rect(), {"class": "MobileControl"}], children=[
         obj("ControlLayoutTitle", comps=[rect((640, 250), (400, 40)), {"class": "Text", "fields": {

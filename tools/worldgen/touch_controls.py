@@ -119,7 +119,7 @@ def driving_controls():
         "controls": "drivingButtons", "arrows": "steerArrows", "wheel": "wheelLayout", "tiltMark": "tiltMark",
         "noSensorNotice": "noSensorNotice", "layoutChoice": "firstLayoutChoice", "steerLeft": "steerLeft",
         "steerRight": "steerRight", "steerInput": "steerInput", "steeringWheel": "steeringWheel",
-        "sensitivityLabel": "sensitivityLabel"}}], children=[controls, notice, layout_choice()])
+        "sensitivityLabel": "sensitivityLabel", "layoutButtons": ["layoutChoice0", "layoutChoice1", "layoutChoice2"]}}], children=[controls, notice, layout_choice()])
 
 
 def sensitivity_row(y=115):
