@@ -27,6 +27,7 @@ ACCELERATOR = ((1205, 130), (120, 200))
 DARK = [0.1, 0.1, 0.12, 0.85]
 WHITE = [1, 1, 1, 1]
 INK = [0.08, 0.08, 0.1, 1]
+RIM = [0.12, 0.12, 0.14, 1]
 
 
 def _rect(pos, size, anchor=(0, 0)):
@@ -93,11 +94,15 @@ def driving_controls():
             _rect((wx, wy), (ww, wh)), {"class": "Image", "fields": {"color": [0, 0, 0, 0]}},
             {"class": "SteeringWheel", "fields": {"rim": "wheelRim", "lockAngle": 135}}],
             children=[obj("Rim", "wheelRim", comps=[
-                _rect((0, 0), (ww - 16, wh - 16), anchor=(0.5, 0.5)),
-                {"class": "Image", "fields": {"color": DARK, "raycastTarget": False}}], children=[
+                _rect((0, 0), (ww - 40, wh - 40), anchor=(0.5, 0.5)),
+                {"class": "Image", "fields": {"color": RIM, "raycastTarget": False}}], children=[
+                    # Two squares a quarter turn apart make the rim an octagon.
+                    obj("RimTurned", rot=[0, 0, 45], comps=[
+                        _rect((0, 0), (ww - 40, wh - 40), anchor=(0.5, 0.5)),
+                        {"class": "Image", "fields": {"color": RIM, "raycastTarget": False}}]),
                     obj("Hub", comps=[_rect((0, 0), (ww * 0.42, wh * 0.42), anchor=(0.5, 0.5)), {
                         "class": "Image", "fields": {"color": [0.3, 0.3, 0.34, 1], "raycastTarget": False}}]),
-                    obj("TopMark", comps=[_rect((0, wh / 2 - 32), (26, 34), anchor=(0.5, 0.5)), {
+                    obj("TopMark", comps=[_rect((0, wh / 2 - 44), (26, 34), anchor=(0.5, 0.5)), {
                         "class": "Image", "fields": {"color": [1, 0.75, 0.1, 1], "raycastTarget": False}}]),
                 ])]),
     ])
