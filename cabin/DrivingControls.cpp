@@ -56,6 +56,7 @@ void DrivingControls::ReadSettings() {
     layout_ = stored >= kButtons && stored <= kTilt ? stored : kButtons;
     sensitivity_ = StoredSensitivity(store);
     if (Text* label = sensitivityLabel.Get()) label->SetText(SensitivityText(sensitivity_));
+    if (store.HasKey(StoreKeys::Controller)) Show(layoutChoice, false);  // chosen
     if (layout_ == kTilt) Calibrate();
     ShowLayout();
 }
@@ -125,6 +126,7 @@ void DrivingControls::Start() {
     sensorPresent_ = input && input->HasAccelerometer();
     // The first level: the player learns that there are three layouts.
     Show(layoutChoice, !GetEngine().Store().HasKey(StoreKeys::Controller));
+    choiceLeft_ = choiceSeconds;
     ReadSettings();
 }
 
@@ -172,6 +174,14 @@ void DrivingControls::Update() {
     if (!driving) {
         ReleaseSteer();
         return;
+    }
+    if (SceneObject* choice = layoutChoice.Get(); choice && choice->ActiveSelf()) {
+        choiceLeft_ -= dt;
+        if (choiceLeft_ <= 0.0f) {
+            // Offered once: not answered, the layout in use stays.
+            GetEngine().Store().SetInt(StoreKeys::Controller, layout_);
+            choice->SetActive(false);
+        }
     }
     RampArrow(steerLeft.Get(), dt);
     RampArrow(steerRight.Get(), dt);

@@ -23,7 +23,9 @@
 // the pause screen's choices invoke. The controls (`controls`) hide when no
 // bus is being driven (the driver on foot); as part of the driving screen
 // they hide in cut scenes too. The first time a level starts with no layout
-// stored, `layoutChoice` offers the three.
+// stored, `layoutChoice` offers the three; it goes once a layout is chosen
+// (there or on the pause screen), or after `choiceSeconds` of driving, when
+// the layout in use (Buttons) is stored so that it is offered only once.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -66,6 +68,7 @@ class DrivingControls : public Component {
     float arrowBuildUp = 0.35f;   // seconds an arrow takes to full lock (at sensitivity 1)
     float arrowStart = 0.35f;     // the share of full lock an arrow gives at once
     float noticeSeconds = 4.0f;   // how long the no-sensor notice stays
+    float choiceSeconds = 20.0f;  // seconds of driving the first level's choice stays
 
     // --- Operations ------------------------------------------------------------
     // Reads the stored layout and sensitivity and shows the layout's controls.
@@ -106,4 +109,5 @@ class DrivingControls : public Component {
     bool noSensorSaid_ = false;
     bool wasDriving_ = false;
     float noticeLeft_ = 0.0f;
+    float choiceLeft_ = 0.0f;
 };

@@ -170,6 +170,7 @@ void RegisterCabinTypes(TypeRegistry& reg) {
         .Field("arrowBuildUp", &DrivingControls::arrowBuildUp)
         .Field("arrowStart", &DrivingControls::arrowStart)
         .Field("noticeSeconds", &DrivingControls::noticeSeconds)
+        .Field("choiceSeconds", &DrivingControls::choiceSeconds)
         .ReadOnly("layout", &DrivingControls::Layout)
         .ReadOnly("sensitivity", &DrivingControls::Sensitivity)
         .ReadOnly("tiltSteering", &DrivingControls::TiltSteering)

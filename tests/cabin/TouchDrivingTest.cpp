@@ -223,6 +223,24 @@ TEST(TouchDrivingTest, TheChoiceIsReadAgainAndTheNoSensorNoticeComesOnceAndGoes)
     EXPECT_FALSE(Shown(t.arrows));
 }
 
+TEST(TouchDrivingTest, TheFirstLevelsChoiceGoesOnceChosenOrAfterAWhileOfDriving) {
+    {
+        TouchWorld t(std::nullopt);
+        ASSERT_TRUE(Shown(t.choice));
+        t.w.store().SetInt(StoreKeys::Controller, 1);  // chosen (here or on the pause screen)
+        t.controls->ReadSettings();
+        EXPECT_FALSE(Shown(t.choice));
+        EXPECT_TRUE(Shown(t.wheelGroup));
+    }
+    TouchWorld t(std::nullopt);
+    t.w.RunSeconds(t.controls->choiceSeconds - 2.0f);
+    EXPECT_TRUE(Shown(t.choice));
+    EXPECT_FALSE(t.w.store().HasKey(StoreKeys::Controller));
+    t.w.RunSeconds(0.6f);
+    EXPECT_FALSE(Shown(t.choice));
+    EXPECT_EQ(t.w.store().GetInt(StoreKeys::Controller, -1), 0) << "offered once: Buttons stays";
+}
+
 TEST(TouchDrivingTest, AWheelDragTurnsTheBusTheWayTheWheelTurnsAndItSpringsBack) {
     struct Case {
         float to;      // degrees clockwise from the top
