@@ -333,6 +333,16 @@ TEST(TouchDrivingTest, TwoFingersSteerAndAccelerateAtOnceAndTheArrowBuildsUp) {
     t.w.Ticks(2);
     EXPECT_EQ(t.bus->AppliedInput().steer, 0.0f);
     EXPECT_EQ(t.bus->AppliedInput().throttle, 1.0f);
+
+    // A second finger on the same pedal: it stays down until both have lifted.
+    t.input.PointerDown(3, TouchWorld::kAccelerator + Vec2{20, 40});
+    t.w.Tick();
+    t.input.PointerUp(1, TouchWorld::kAccelerator);
+    t.w.Ticks(2);
+    EXPECT_EQ(t.bus->AppliedInput().throttle, 1.0f);
+    t.input.PointerUp(3, TouchWorld::kAccelerator + Vec2{20, 40});
+    t.w.Ticks(2);
+    EXPECT_EQ(t.bus->AppliedInput().throttle, 0.0f);
 }
 
 TEST(TouchDrivingTest, SensitivityIsStoredInStepsWithinItsRangeAndScalesTheSteering) {

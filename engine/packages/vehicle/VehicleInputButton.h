@@ -1,5 +1,6 @@
 // VehicleInputButton: an on-screen driving control (accelerator, brake,
-// steering left or right, handbrake) that is held while it is touched.
+// steering left or right, handbrake) that is held while it is touched, by
+// one finger or several.
 //
 // It is a UI pointer handler: pointer down holds it, pointer up releases it.
 // Code can hold and release it too (SetHeld), exactly as a touch would; the
@@ -55,4 +56,5 @@ class VehicleInputButton : public Component {
     bool held_ = false;
     bool heldByPointer_ = false;
     bool registered_ = false;
+    int fingers_ = 0;  // pointers down on it
 };
