@@ -17,12 +17,15 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from genlib import obj, r3  # noqa: E402
 
-# Where the controls stand (centres) and how large they are, at the reference screen.
+# Where the controls stand (centres) and how large they are, at the reference screen: the steering
+# from the lower left corner, the pedals from the lower right one (so they keep to the edges on a
+# wider or narrower screen).
 STEER_LEFT = ((80, 165), (130, 130))
 STEER_RIGHT = ((230, 165), (130, 130))
 WHEEL = ((155, 185), (200, 200))
-BRAKE = ((1070, 110), (120, 150))
-ACCELERATOR = ((1205, 130), (120, 200))
+BRAKE = ((-210, 110), (120, 150))
+ACCELERATOR = ((-75, 130), (120, 200))
+LOWER_LEFT, LOWER_RIGHT, MIDDLE = (0, 0), (1, 0), (0.5, 0.5)
 
 DARK = [0.1, 0.1, 0.12, 0.85]
 WHITE = [1, 1, 1, 1]
@@ -50,10 +53,10 @@ def _call(target, component, method, args=None):
     return {"target": target, "component": component, "method": method, "args": args or []}
 
 
-def _pressable(name, oid, place, kind, text, color, text_color, font=26):
+def _pressable(name, oid, place, kind, text, color, text_color, font=26, anchor=LOWER_LEFT):
     """A control held while touched: an image that takes the pointer and a VehicleInputButton."""
     pos, size = place
-    return obj(name, oid, comps=[_rect(pos, size), {"class": "Image", "fields": {"color": color}},
+    return obj(name, oid, comps=[_rect(pos, size, anchor), {"class": "Image", "fields": {"color": color}},
                                  {"class": "VehicleInputButton", "fields": {"input": kind}}],
                children=[_text(text, font, text_color)])
 
@@ -74,7 +77,8 @@ def layout_choice():
             {"target": "firstLayoutChoice", "setActive": False}], text)
 
     return obj("LayoutChoice", "firstLayoutChoice", active=False, comps=[
-        _rect((640, 520), (680, 170)), {"class": "Image", "fields": {"color": DARK}}, {"class": "MobileControl"}],
+        _rect((0, 160), (680, 170), MIDDLE), {"class": "Image", "fields": {"color": DARK}},
+        {"class": "MobileControl"}],
         children=[_text("How do you want to steer?", 28, WHITE, size=(640, 44), pos=(0, 50)),
                   pick("ButtonsChoice", -215, 0, "Buttons"),
                   pick("WheelChoice", 0, 1, "Steering wheel"),
@@ -110,12 +114,13 @@ def driving_controls():
         _rect((150, 165), (240, 60)), {"class": "Image", "fields": {"color": DARK, "raycastTarget": False}}],
         children=[_text("Tilt to steer", 24, WHITE)])
     notice = obj("NoSensorNotice", "noSensorNotice", active=False, comps=[
-        _rect((640, 540), (560, 56)), {"class": "Image", "fields": {"color": DARK, "raycastTarget": False}}],
+        _rect((0, 180), (560, 56), MIDDLE), {"class": "Image", "fields": {"color": DARK, "raycastTarget": False}}],
         children=[_text("No tilt sensor here: steer with the arrows", 24, WHITE)])
     pedals = obj("Pedals", "pedals", comps=[_full()], children=[
-        _pressable("Brake", "brakePedal", BRAKE, "Brake", "BRAKE", [0.75, 0.12, 0.1, 0.95], WHITE, font=22),
+        _pressable("Brake", "brakePedal", BRAKE, "Brake", "BRAKE", [0.75, 0.12, 0.1, 0.95], WHITE, font=22,
+                   anchor=LOWER_RIGHT),
         _pressable("Accelerator", "acceleratorPedal", ACCELERATOR, "Throttle", "GAS", [0.1, 0.45, 0.15, 0.95],
-                   WHITE, font=28),
+                   WHITE, font=28, anchor=LOWER_RIGHT),
     ])
     # The analog steering that the wheel and the tilt hold (never touched itself).
     steer = obj("SteerInput", "steerInput", comps=[{"class": "VehicleInputButton", "fields": {"input": "Steer"}}])
