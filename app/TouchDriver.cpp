@@ -180,5 +180,11 @@ void TouchDriver::Release() {
 }
 
 void TouchDriver::ToggleDirection() {
+    // Hidden (a cut scene has begun), the control cannot be pressed: the frame passes.
+    const JsonValue found = ask_({{"cmd", "find"}, {"path", kGear}});
+    if (!found.value("activeInHierarchy", false)) {
+        ask_({{"cmd", "step"}, {"frames", 1}});
+        return;
+    }
     ask_({{"cmd", "click"}, {"path", kGear}});
 }

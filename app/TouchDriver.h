@@ -47,7 +47,8 @@ class TouchDriver {
     void Drive(float throttle, float brake, float steer);
     // Lets go of everything (the device held level).
     void Release();
-    // The forward/reverse selector: a press of the gear control (runs one frame).
+    // The forward/reverse selector: a press of the gear control (runs one
+    // frame; while the control is hidden the frame passes without it).
     void ToggleDirection();
 
   private:
