@@ -115,8 +115,8 @@ void DrivingControls::ShowLayout() {
         Show(noSensorNotice, true);
         Log::Info("DrivingControls: this device has no tilt sensor; the arrows steer");
     }
-    if (layout_ != kTilt || !TiltFallback()) {
-        if (noticeLeft_ > 0.0f) noticeLeft_ = 0.0f;
+    if (!TiltFallback()) {
+        noticeLeft_ = 0.0f;
         Show(noSensorNotice, false);
     }
 }
