@@ -396,6 +396,7 @@ int App::RunAutoplay(int levels, std::ostream& out) {
     BotOptions bo;
     bo.levels = levels;
     bo.seed = seed_;
+    bo.touch = options_.touch;
     AutoplayBot bot(protocol, bo);
     const BotReport report = bot.Run(out);
     return report.AllCompleted() ? 0 : kRunFailure;

@@ -15,6 +15,7 @@ struct AppOptions {
     bool headless = false;        // never open a window
     bool automation = false;      // drive the game by JSON lines on standard input
     std::optional<int> autoplay;  // the bot: play this many levels
+    bool touch = false;           // the bot drives with the on-screen controls alone
 
     // The run.
     std::string scene;      // the scene to load first; empty: the game's first scene

@@ -1,6 +1,7 @@
 #include "app/AutoplayBot.h"
 
 #include "app/Protocol.h"
+#include "app/TouchDriver.h"
 #include "engine/core/Log.h"
 
 #include <fmt/format.h>
@@ -119,7 +120,12 @@ bool AutoplayBot::LeadsIntoALevel(const std::string& scene) {
 }
 
 AutoplayBot::AutoplayBot(Protocol& protocol, BotOptions options)
-    : protocol_(&protocol), options_(std::move(options)) {}
+    : protocol_(&protocol), options_(std::move(options)) {
+    if (options_.touch)
+        touch_ = std::make_unique<TouchDriver>([this](JsonValue request) { return Ask(std::move(request)); });
+}
+
+AutoplayBot::~AutoplayBot() = default;
 
 BotReport AutoplayBot::Run(std::ostream& out) {
     BotReport report;
@@ -127,6 +133,8 @@ BotReport AutoplayBot::Run(std::ostream& out) {
     const auto wallStart = std::chrono::steady_clock::now();
     const double gameStart = GameTime();
     const int64_t framesStart = frames_;
+    // Tilt: the device is held level from the start, so that the game finds a sensor.
+    if (touch_ && touch_->StoredLayout() == 2) touch_->HoldLevel();
     for (int i = 1; i <= options_.levels; ++i) {
         BotLevel level;
         level.number = i;
@@ -152,6 +160,7 @@ BotReport AutoplayBot::Run(std::ostream& out) {
         } catch (const BotFailure&) {
             // No bus to stop (the failure may be just that); the report says why.
         }
+        if (touch_) touch_->Release();
         out << level.Line() << "\n" << std::flush;
         report.levels.push_back(std::move(level));
         if (!report.levels.back().completed) break;
@@ -263,6 +272,7 @@ void AutoplayBot::PlayLevel(BotLevel& level) {
     }
     Stand();
     ReadStatement(level);
+    if (touch_) touch_->Release();
     level.completed = true;
     where_.clear();
 }
@@ -315,12 +325,18 @@ void AutoplayBot::ChooseRoute(BotLevel& level) {
 
 void AutoplayBot::WaitForBoarding() {
     where_ = "waiting for the passengers to board";
+    // Driving is handed back after boarding: the tilt calibrates to the device held level.
+    if (touch_) touch_->Release();
     const std::string bus = Bus().path;
     auto cutScene = [&] { return Get(bus, "PlayerController", "iSCutScene").get<bool>(); };
     if (!Until(cutScene, kBoardingStart))
         throw BotFailure{"boarding did not begin after the route was chosen"};
     if (!Until([&] { return !cutScene(); }, kBoardingTime, 5))
         throw BotFailure{"driving did not come back after boarding"};
+    if (touch_) {
+        Frames(1);
+        touch_->AnswerLayoutChoice([&](const std::string& path) { return Shown(path); });
+    }
 }
 
 AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, double seconds,
@@ -335,6 +351,7 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
     int64_t forwardFrames = kStuckFrames + 1;  // since the last backing up: a pull forward comes first
     float backSteer = 0.0f;
     direction_ = Get(Bus().path, "VehicleController", "drivingDirection").get<int>();
+    if (touch_) touch_->Begin();
     for (int64_t frame = 0;; ++frame) {
         if (frame % 5 == 0) {
             if (Shown(panel)) return DriveEnd::Arrived;
@@ -381,8 +398,12 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
         if (direction != direction_ && !arriving) {
             Drive(0.0f, std::fabs(speed) > kEmergency ? 1.0f : kGentleBrake, 0.0f);
             if (std::fabs(speed) < 1.0f) {
-                Ask({{"cmd", "key"}, {"key", "r"}, {"phase", "press"}});
-                Frames(1);
+                if (touch_) {
+                    touch_->ToggleDirection();  // the gear control, pressed (one frame)
+                } else {
+                    Ask({{"cmd", "key"}, {"key", "r"}, {"phase", "press"}});
+                    Frames(1);
+                }
                 direction_ = Get(bus.path, "VehicleController", "drivingDirection").get<int>();
             } else {
                 Frames(1);
@@ -511,11 +532,20 @@ void AutoplayBot::Stand() {
     // would select reverse on a bus with an automatic selector).
     // A crawl is braked gently (the passengers stand up to get off).
     const float speed = std::fabs(Bus().forwardSpeed);
+    if (touch_) {
+        // On the pedals the brake holds it (no handbrake); a crawl is braked gently.
+        Drive(0.0f, speed > kEmergency || speed <= 0.5f ? 1.0f : kGentleBrake, 0.0f);
+        return;
+    }
     const float brake = speed > kEmergency ? 1.0f : speed > 0.5f ? kGentleBrake : 0.0f;
     Drive(0.0f, brake, 0.0f, speed <= 0.5f);
 }
 
 void AutoplayBot::Drive(float throttle, float brake, float steer, bool handbrake) {
+    if (touch_) {
+        touch_->Drive(throttle, handbrake ? 1.0f : brake, steer);
+        return;
+    }
     JsonValue answer = protocol_->Handle({{"cmd", "drive"},
                                           {"throttle", throttle},
                                           {"brake", brake},

@@ -13,7 +13,9 @@
 // sensible speed, slowing for corners and coming to a stand inside the
 // destination zone; the revenue statement comes up and is read off its
 // labels; before the next level the bot lets the passengers off and presses
-// Next. It drives - it never teleports.
+// Next. It drives - it never teleports. With `touch` set it drives through
+// the on-screen controls of the stored layout alone (TouchDriver), never with
+// `drive`, and answers the first level's choice of layouts with that layout.
 //
 //     Protocol protocol(engine);
 //     AutoplayBot bot(protocol, {.levels = 2, .seed = 1});
@@ -30,10 +32,12 @@
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 class Protocol;
+class TouchDriver;
 
 struct BotOptions {
     int levels = 1;
@@ -41,6 +45,9 @@ struct BotOptions {
     // Called around every frame the bot asks for, with the frame's duration
     // in seconds of wall time (benchmarks collect them). Empty: not timed.
     std::function<void(double seconds)> onFrame;
+    // Drive with pointer events on the stored layout's on-screen controls
+    // (and sensor readings for Tilt) instead of `drive` (TouchDriver).
+    bool touch = false;
 };
 
 // One level as the bot saw it.
@@ -75,6 +82,7 @@ struct BotReport {
 class AutoplayBot {
   public:
     AutoplayBot(Protocol& protocol, BotOptions options);
+    ~AutoplayBot();
 
     static constexpr const char* kLevelScene = "GamePlay";
     // The splash screen and the main menu: the bot goes through them into the level scene.
@@ -126,6 +134,7 @@ class AutoplayBot {
 
     Protocol* protocol_;
     BotOptions options_;
+    std::unique_ptr<TouchDriver> touch_;  // --touch: the fingers on the on-screen controls
     std::vector<std::string> departureCities_;
     std::string controllerPath_;
     int64_t frames_ = 0;

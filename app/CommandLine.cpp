@@ -56,6 +56,7 @@ CommandLineResult CommandLine::Parse(int argc, const char* const* argv, AppOptio
         "  citybus --headless --automation --memory-store --seed 7\n"
         "  citybus --headless --automation --record run.replay < requests.jsonl\n"
         "  citybus --headless --memory-store --city 1 --autoplay 2\n"
+        "  citybus --headless --memory-store --city 1 --autoplay 2 --touch\n"
         "  citybus --headless --replay run.replay");
     app.set_version_flag("--version", VersionText(), "Print the version and exit");
 
@@ -68,6 +69,9 @@ CommandLineResult CommandLine::Parse(int argc, const char* const* argv, AppOptio
     auto* autoplayOpt = app.add_option("--autoplay", autoplay, "Let the bot play N levels as a player would")
                             ->type_name("N")
                             ->check(CLI::Range(1, 1000000));
+    app.add_flag("--touch", o.touch,
+                 "With --autoplay: the bot drives with touches on the stored layout's on-screen controls")
+        ->needs(autoplayOpt);
     app.add_option("--scene", o.scene, "Load this scene first instead of the game's first scene")
         ->type_name("NAME");
     auto* store = app.add_option("--store", o.storeFile,

@@ -142,6 +142,7 @@ const std::vector<Protocol::Command>& Protocol::Table() {
         {"drive", &Protocol::Drive},
         {"teleport", &Protocol::Teleport},
         {"velocity", &Protocol::Velocity},
+        {"sensor", &Protocol::Sensor},
         {"store_get", &Protocol::StoreGet},
         {"store_set", &Protocol::StoreSet},
         {"store_dump", &Protocol::StoreDump},
@@ -510,6 +511,28 @@ void Protocol::Drive(const RequestArgs& args, JsonValue& /*answer*/) {
     }
     if (!bus) RequestArgs::Fail("no bus is being driven");
     bus->SetExternalInput(throttle, brake, steer, handbrake);
+}
+
+void Protocol::Sensor(const RequestArgs& args, JsonValue& answer) {
+    InputSystem& input = engine_->GetSystem<InputSystem>();
+    if (const JsonValue* given = args.Find("accelerometer")) {
+        if (given->is_null()) {
+            input.ClearAccelerometer();
+        } else {
+            const Vec3 reading = args.Vector3("accelerometer");
+            constexpr float kMost = 1000.0f;  // m/s^2; a hundred g is no reading of a phone held in hand
+            if (glm::any(glm::greaterThan(glm::abs(reading), Vec3{kMost})))
+                RequestArgs::Fail("\"accelerometer\" must hold readings from -1000 to 1000 m/s^2");
+            input.SetAccelerometer(reading);
+        }
+    }
+    answer["present"] = input.HasAccelerometer();
+    if (input.HasAccelerometer()) {
+        const Vec3 a = input.Accelerometer();
+        answer["accelerometer"] = JsonValue::array({a.x, a.y, a.z});
+    } else {
+        answer["accelerometer"] = nullptr;
+    }
 }
 
 void Protocol::Teleport(const RequestArgs& args, JsonValue& /*answer*/) {

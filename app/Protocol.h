@@ -104,6 +104,7 @@ class Protocol {
     void Drive(const RequestArgs& args, JsonValue& answer);
     void Teleport(const RequestArgs& args, JsonValue& answer);
     void Velocity(const RequestArgs& args, JsonValue& answer);
+    void Sensor(const RequestArgs& args, JsonValue& answer);
     void StoreGet(const RequestArgs& args, JsonValue& answer);
     void StoreSet(const RequestArgs& args, JsonValue& answer);
     void StoreDump(const RequestArgs& args, JsonValue& answer);

@@ -1,11 +1,13 @@
 #include "cabin/Register.h"
 
 #include "cabin/AnnouncementSystem.h"
+#include "cabin/DrivingControls.h"
 #include "cabin/GearSelector.h"
 #include "cabin/HandBrakeController.h"
 #include "cabin/MobileControl.h"
 #include "cabin/PassengerAndLagguageDoorAnimation.h"
 #include "cabin/SeatBeltSystem.h"
+#include "cabin/SteeringWheel.h"
 #include "cabin/VehicleDoorOpener.h"
 #include "cabin/VehicleHorn.h"
 #include "cabin/VehicleSoundSystem.h"
@@ -135,4 +137,41 @@ void RegisterCabinTypes(TypeRegistry& reg) {
 
     reg.Component<MobileControl>("MobileControl")
         .Method("ChangeController", &MobileControl::ChangeController);
+
+    reg.Component<SteeringWheel>("SteeringWheel")
+        .Field("rim", &SteeringWheel::rim)
+        .Field("lockAngle", &SteeringWheel::lockAngle)
+        .Field("returnSpeed", &SteeringWheel::returnSpeed)
+        .Field("centreRadius", &SteeringWheel::centreRadius)
+        .ReadOnly("angle", &SteeringWheel::Angle)
+        .ReadOnly("steering", &SteeringWheel::Steering)
+        .ReadOnly("held", &SteeringWheel::IsHeld);
+
+    reg.Component<DrivingControls>("DrivingControls")
+        .Field("controls", &DrivingControls::controls)
+        .Field("arrows", &DrivingControls::arrows)
+        .Field("wheel", &DrivingControls::wheel)
+        .Field("tiltMark", &DrivingControls::tiltMark)
+        .Field("noSensorNotice", &DrivingControls::noSensorNotice)
+        .Field("layoutChoice", &DrivingControls::layoutChoice)
+        .Field("steerLeft", &DrivingControls::steerLeft)
+        .Field("steerRight", &DrivingControls::steerRight)
+        .Field("steerInput", &DrivingControls::steerInput)
+        .Field("steeringWheel", &DrivingControls::steeringWheel)
+        .Field("sensitivityLabel", &DrivingControls::sensitivityLabel)
+        .Field("layoutButtons", &DrivingControls::layoutButtons)
+        .Field("chosenColor", &DrivingControls::chosenColor)
+        .Field("otherColor", &DrivingControls::otherColor)
+        .Field("tiltFullAngle", &DrivingControls::tiltFullAngle)
+        .Field("tiltDeadZone", &DrivingControls::tiltDeadZone)
+        .Field("arrowBuildUp", &DrivingControls::arrowBuildUp)
+        .Field("arrowStart", &DrivingControls::arrowStart)
+        .Field("noticeSeconds", &DrivingControls::noticeSeconds)
+        .Field("choiceSeconds", &DrivingControls::choiceSeconds)
+        .ReadOnly("layout", &DrivingControls::Layout)
+        .ReadOnly("sensitivity", &DrivingControls::Sensitivity)
+        .ReadOnly("tiltSteering", &DrivingControls::TiltSteering)
+        .Method("ReadSettings", &DrivingControls::ReadSettings)
+        .Method("ChangeSensitivity", &DrivingControls::ChangeSensitivity)
+        .Method("Calibrate", &DrivingControls::Calibrate);
 }

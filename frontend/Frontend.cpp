@@ -20,6 +20,7 @@
 #include "frontend/InputMapper.h"
 #include "frontend/Inspector.h"
 #include "frontend/PngWriter.h"
+#include "frontend/SensorInput.h"
 #include "frontend/TextCache.h"
 #include "frontend/TextureCache.h"
 #include "frontend/UiBatch.h"
@@ -117,6 +118,7 @@ bool Frontend::Init(std::string& error) {
             inspector_->SetVisible(options_.inspectorVisible);
         }
         FollowWindowSize();
+        sensor_ = std::make_unique<SensorInput>(*engine_);
         // A full-screen ad stays up until the player closes it, as on a phone.
         engine_->GetSystem<AdsService>().Options().interactive = true;
         engine_->GetSystem<FrontendRenderSystem>().Attach(this);
@@ -131,6 +133,7 @@ Frontend::~Frontend() {
     if (pad_) pad_->ReleaseAll();
     if (focus_.Paused()) focus_.FocusGained();
     audio_.reset();
+    sensor_.reset();
     inspector_.reset();
     if (window_) RenderTargetCache::Free(frame_);
 }
@@ -220,6 +223,7 @@ bool Frontend::PumpEvents() {
 bool Frontend::Frame() {
     if (!PumpEvents()) return false;
     pad_->Update();
+    if (sensor_) sensor_->Update();
     const Time& time = engine_->GetTime();
     double dt = pacer_.FrameTime();
     if (options_.fixedFrameTime > 0.0f)

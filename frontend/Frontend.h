@@ -35,6 +35,7 @@ class UiBatch;
 class UiRenderer;
 class InputMapper;
 class GamepadInput;
+class SensorInput;
 class AudioOutput;
 class Inspector;
 class Camera;
@@ -112,6 +113,7 @@ class Frontend {
     std::unique_ptr<UiRenderer> ui_;
     std::unique_ptr<InputMapper> input_;
     std::unique_ptr<GamepadInput> pad_;
+    std::unique_ptr<SensorInput> sensor_;
     std::unique_ptr<AudioOutput> audio_;
     std::unique_ptr<Inspector> inspector_;
     RenderTarget frame_;

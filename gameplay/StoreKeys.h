@@ -38,7 +38,9 @@ inline constexpr const char* IsMusicAuio = "IsMusicAuio";
 inline constexpr const char* IsSoundAuio = "IsSoundAuio";
 inline constexpr const char* FirstTimeUsernameOpening = "FirstTimeUsernameOpening";  // read with default 1
 inline constexpr const char* UserName = "UserName";                                  // string
-inline constexpr const char* Controller = "Controller";
+inline constexpr const char* Controller =
+    "Controller";  // on-screen driving layout: 0 buttons, 1 wheel, 2 tilt
+inline constexpr const char* SteeringSensitivity = "SteeringSensitivity";  // float, 0.5 to 2; 1 when missing
 inline constexpr const char* UnlockLevel = "UnlockLevel";
 inline constexpr const char* UnlockLevel1 = "UnlockLevel1";
 inline constexpr const char* DailyRewardStore = "VELMORA_DAILYREWARD_STORE";  // string (JSON text)

@@ -33,6 +33,16 @@ void InputSystem::QueuePointer(PointerPhase phase, int pointerId, Vec2 p) {
     pendingPointers_.push_back(PointerInput{phase, pointerId, p});
 }
 
+bool InputSystem::SetAccelerometer(Vec3 a) {
+    if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z)) {
+        Log::Errorf("Accelerometer: ({}, {}, {}) is not a reading; it is dropped", a.x, a.y, a.z);
+        return false;
+    }
+    accelerometer_ = a;
+    hasAccelerometer_ = true;
+    return true;
+}
+
 void InputSystem::SetKey(Key key, bool down) {
     if (!IsValidKey(key)) {
         Log::Errorf("SetKey: {} is not a key", static_cast<int>(key));

@@ -11,6 +11,9 @@
 //     together still give one frame with the key down (GetKeyDown) and one
 //     with it up (GetKeyUp);
 //   - typed text becomes this frame's text (read by a focused input field).
+// It also holds the device's accelerometer reading (the tilt steering reads
+// it): the front end sets it from the device's sensor on every frame, the
+// automation protocol from a request. Without a sensor there is no reading.
 // Screen coordinates are pixels with the origin at the bottom-left.
 #pragma once
 
@@ -87,6 +90,17 @@ class InputSystem final : public EngineSystem {
     void TypeText(std::string_view utf8);
     const std::string& FrameText() const { return frameText_; }
 
+    // --- Accelerometer ------------------------------------------------------
+    // The latest reading in m/s^2, in the device's own axes (x to the right
+    // and y up of its natural orientation, z out of the screen), as sensors
+    // report it; read at once (it is not queued). Readings that are not
+    // finite numbers are refused with an error.
+    bool SetAccelerometer(Vec3 metresPerSecond2);
+    // The device has no accelerometer (or it went away).
+    void ClearAccelerometer() { hasAccelerometer_ = false; }
+    bool HasAccelerometer() const { return hasAccelerometer_; }
+    Vec3 Accelerometer() const { return hasAccelerometer_ ? accelerometer_ : Vec3{0.0f}; }
+
   private:
     struct KeyState {
         bool held = false;
@@ -106,4 +120,6 @@ class InputSystem final : public EngineSystem {
     std::array<KeyState, kKeyCount> keys_{};
     std::array<int64_t, kKeyCount> changedFrame_{};
     std::string pendingText_, frameText_;
+    Vec3 accelerometer_{0.0f};
+    bool hasAccelerometer_ = false;
 };

@@ -65,12 +65,15 @@ void RegisterPackageTypes(TypeRegistry& reg) {
                                                         {"Brake", VehicleButtonInput::Brake},
                                                         {"SteerLeft", VehicleButtonInput::SteerLeft},
                                                         {"SteerRight", VehicleButtonInput::SteerRight},
-                                                        {"Handbrake", VehicleButtonInput::Handbrake}});
+                                                        {"Handbrake", VehicleButtonInput::Handbrake},
+                                                        {"Steer", VehicleButtonInput::Steer}});
     reg.Component<VehicleInputButton>("VehicleInputButton")
         .Field("input", &VehicleInputButton::input)
         .Field("vehicle", &VehicleInputButton::vehicle)
         .Property("held", &VehicleInputButton::IsHeld, &VehicleInputButton::SetHeld)
-        .Method("SetHeld", &VehicleInputButton::SetHeld);
+        .Property("amount", &VehicleInputButton::Amount, &VehicleInputButton::SetAmount)
+        .Method("SetHeld", &VehicleInputButton::SetHeld)
+        .Method("SetAmount", &VehicleInputButton::SetAmount);
 
     reg.Enum<VehicleCameraView>(
         "VehicleCameraView", {{"Outside", VehicleCameraView::Outside}, {"Cabin", VehicleCameraView::Cabin}});

@@ -46,6 +46,10 @@ TEST(CommandLine, EveryOptionLands) {
     EXPECT_TRUE(m.memoryStore);
     EXPECT_EQ(m.autoplay, 5);
     EXPECT_EQ(m.recordFile, "/tmp/bot");
+    EXPECT_FALSE(m.touch);
+    AppOptions t;
+    ASSERT_TRUE(CommandLine::Parse({"--autoplay", "2", "--touch"}, t).run);
+    EXPECT_TRUE(t.touch);
 
     AppOptions w;
     ASSERT_TRUE(CommandLine::Parse({"--screenshot-at", "2.5", "shot.png"}, w).run);
@@ -69,6 +73,8 @@ TEST(CommandLine, UsageErrorsStopWithStatusTwo) {
         {"--store", "a.db", "--memory-store"},
         {"--record", "run.replay"},  // recording needs --automation or --autoplay
         {"--automation", "--autoplay", "2"},
+        {"--touch"},  // the bot's mode
+        {"--automation", "--touch"},
         {"--replay", "/nonexistent/run.replay"},
         {"--assets", "/nonexistent/assets"},
         {"--city", "0"},
@@ -100,9 +106,10 @@ TEST(CommandLine, HelpAndVersionPrintAndStopCleanly) {
     CommandLineResult help = CommandLine::Parse({"--help"}, o);
     EXPECT_FALSE(help.run);
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* option : {"--headless", "--automation", "--autoplay", "--scene", "--store",
-                               "--memory-store", "--seed", "--frame-time", "--screen", "--log", "--assets",
-                               "--city", "--version", "--record", "--replay", "docs/automation.md"})
+    for (const char* option :
+         {"--headless", "--automation", "--autoplay", "--scene", "--store", "--memory-store", "--seed",
+          "--frame-time", "--screen", "--log", "--assets", "--city", "--version", "--record", "--replay",
+          "--touch", "docs/automation.md"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
     CommandLineResult version = CommandLine::Parse({"--version"}, o);

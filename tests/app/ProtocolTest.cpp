@@ -432,6 +432,26 @@ TEST_F(ProtocolTest, DriveSetsTheInputOfTheBusBeingDriven) {
     EXPECT_NE(Error({{"cmd", "drive"}, {"throttle", 1}}).find("No bus is being driven"), std::string::npos);
 }
 
+TEST_F(ProtocolTest, SensorSetsTheAccelerometerReadingUntilItIsTakenAway) {
+    const InputSystem& input = engine.GetSystem<InputSystem>();
+    JsonValue a = Ok({{"cmd", "sensor"}});
+    EXPECT_EQ(a["present"], false) << "a run without a device has no sensor";
+    EXPECT_TRUE(a["accelerometer"].is_null());
+    a = Ok({{"cmd", "sensor"}, {"accelerometer", {9.5, -2.5, 0.5}}});
+    EXPECT_EQ(a["present"], true);
+    EXPECT_EQ(a["accelerometer"], (JsonValue{9.5, -2.5, 0.5}));
+    EXPECT_TRUE(input.HasAccelerometer()) << "read at once, not on the next frame";
+    EXPECT_EQ(input.Accelerometer(), (Vec3{9.5f, -2.5f, 0.5f}));
+    for (const JsonValue& bad : {JsonValue{{"cmd", "sensor"}, {"accelerometer", {1, 2}}},
+                                 JsonValue{{"cmd", "sensor"}, {"accelerometer", "level"}},
+                                 JsonValue{{"cmd", "sensor"}, {"accelerometer", {1, 2, 5000}}}})
+        Error(bad);
+    EXPECT_EQ(input.Accelerometer(), (Vec3{9.5f, -2.5f, 0.5f})) << "a bad reading changes nothing";
+    a = Ok({{"cmd", "sensor"}, {"accelerometer", nullptr}});
+    EXPECT_EQ(a["present"], false);
+    EXPECT_FALSE(input.HasAccelerometer());
+}
+
 TEST_F(ProtocolTest, StoreCommandsReadAndWriteAsTheGameDoes) {
     EXPECT_EQ(Ok({{"cmd", "store_get"}, {"key", "TotalCash"}}),
               (JsonValue{{"ok", true}, {"present", false}, {"type", nullptr}, {"value", nullptr}}));
@@ -527,9 +547,9 @@ TEST_F(ProtocolTest, ObserverSeesOnlyAnsweredRequestsWithTheirFrame) {
 
 TEST(ProtocolCommands, EveryCommandOfTheProtocolIsHandled) {
     const std::vector<std::string> expected = {
-        "state", "step",  "run",        "load",     "find",      "find_all",  "get",
-        "set",   "call",  "text",       "anim",     "audio",     "click",     "pointer",
-        "key",   "drive", "teleport",   "velocity", "store_get", "store_set", "store_dump",
-        "log",   "clock", "screenshot", "quit"};
+        "state",      "step",  "run",      "load",       "find",   "find_all",  "get",
+        "set",        "call",  "text",     "anim",       "audio",  "click",     "pointer",
+        "key",        "drive", "teleport", "velocity",   "sensor", "store_get", "store_set",
+        "store_dump", "log",   "clock",    "screenshot", "quit"};
     EXPECT_EQ(Protocol::Commands(), expected);
 }

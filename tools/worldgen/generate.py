@@ -27,6 +27,7 @@ import screenfit  # noqa: E402
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import comfort_ui  # noqa: E402
 import driverhud  # noqa: E402
+from touch_controls import driving_controls, sensitivity_row  # noqa: E402
 
 # Where a departure stop sits on its spur street, from the city centre.
 SPUR_STOP = 45.0
@@ -703,7 +704,7 @@ def cabin_controls(buses):
         click(*[call(b + "/wipers", "WiperSystem", "WipersButton") for b in buses])],
         [lamp("WiperLight", "wiperLight", corner((130, 64)))], text="Wipers")
 
-    # --- right edge, above the minimap: the gear control ---
+    # --- beside the minimap: the gear control ---
     gear = obj("GearControl", "gearControl", comps=[full_rect()], children=[
         obj("GearTitle", comps=[rect((1190, 428), (140, 34)), {"class": "Image", "fields": {
             "color": [0.05, 0.07, 0.11, 0.82], "raycastTarget": False}}], children=[caption("Gear", 22, (1, 1, 1, 1))]),
@@ -754,8 +755,9 @@ def cabin_controls(buses):
 def control_layout_choice():
     """The choice of on-screen driving controls, on the pause screen."""
     def choice(name, x, index, text):
-        return button(name, (x, 190), [call("controlLayout", "MobileControl", "ChangeController", [index])],
-                      caption=text)
+        return button(name, (x, 190), [call("controlLayout", "MobileControl", "ChangeController", [index]),
+                                       call("drivingControls", "DrivingControls", "ReadSettings")],
+                      oid="layoutChoice%d" % index, caption=text)
 
     return obj("ControlLayout", "controlLayout", comps=[full_rect(), {"class": "MobileControl"}], children=[
         obj("ControlLayoutTitle", comps=[rect((640, 250), (400, 40)), {"class": "Text", "fields": {
@@ -764,6 +766,7 @@ def control_layout_choice():
         choice("ButtonsLayout", 440, 0, "Buttons"),
         choice("WheelLayout", 640, 1, "Steering wheel"),
         choice("TiltLayout", 840, 2, "Tilt"),
+        sensitivity_row(),
     ])
 
 
@@ -813,6 +816,7 @@ def canvas(w, cities, buses):
                     "class": "Image", "fields": {"color": [0.9, 0.1, 0.1, 1], "raycastTarget": False}}]),
             ]),
         cabin_controls(buses),
+        driving_controls(),
     ])
 
     def panel(name, oid, children):

@@ -262,29 +262,40 @@ VehicleInput VehicleController::GatherPlayerInput() {
             if (keys->GetKey(Key::Space)) in.handbrake = true;
         }
     }
+    const bool keySteers = in.steer != 0.0f;
     float steerButtons = 0.0f;
+    float analogSteer = 0.0f;
+    bool analogHeld = false;
     for (const VehicleInputButton* b : VehicleInputButton::All()) {
         if (!b->IsHeld()) continue;
         const VehicleController* target = b->vehicle.Get();
         if (target ? target != this : !driven) continue;
+        const float amount = b->Amount();
         switch (b->input) {
             case VehicleButtonInput::Throttle:
-                in.throttle = 1.0f;
+                in.throttle = std::max(in.throttle, amount);
                 break;
             case VehicleButtonInput::Brake:
-                in.brake = 1.0f;
+                in.brake = std::max(in.brake, amount);
                 break;
             case VehicleButtonInput::SteerLeft:
-                steerButtons -= 1.0f;
+                steerButtons -= amount;
                 break;
             case VehicleButtonInput::SteerRight:
-                steerButtons += 1.0f;
+                steerButtons += amount;
                 break;
             case VehicleButtonInput::Handbrake:
                 in.handbrake = true;
                 break;
+            case VehicleButtonInput::Steer:
+                analogSteer += amount;
+                analogHeld = true;
+                break;
         }
     }
+    // A key or a stick that steers wins over the wheel and the tilt.
+    const bool stickSteers = external_.steer != 0.0f;
+    if (analogHeld && !keySteers && !stickSteers) steerButtons += analogSteer;
     in.steer = std::clamp(in.steer + steerButtons, -1.0f, 1.0f);
     return in;
 }

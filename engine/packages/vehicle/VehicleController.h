@@ -9,8 +9,10 @@
 //
 // Input: the keyboard (arrows or WASD, space the handbrake, E the engine,
 // R the forward/reverse selector), the on-screen VehicleInputButtons, and
-// external input that code sets (the automation's drive command), which is
-// kept until changed. Input goes to the bus being driven (Driven()).
+// external input that code sets (the automation's drive command, a game
+// controller), which is kept until changed. Input goes to the bus being
+// driven (Driven()). The analog Steer button (an on-screen wheel, the tilt)
+// gives way to a key or an external input that steers.
 //
 // Disabled, the controller applies no input and no forces at all; enabled
 // again, it carries on from where the bus stands. The bus being driven copies
