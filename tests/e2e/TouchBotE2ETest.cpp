@@ -123,9 +123,15 @@ TEST(TouchControlsE2E, AWheelDragAndATiltTurnTheBusTheWayTheyAreTurned) {
             ask({{"cmd", "store_set"}, {"key", "Controller"}, {"type", "int"}, {"value", layout}});
             if (layout == 2) ask({{"cmd", "sensor"}, {"accelerometer", {9.81, 0, 0}}});  // held level
             ask({{"cmd", "load"}, {"scene", "GamePlay"}});
-            ask({{"cmd", "run"}, {"seconds", 2}});
-            ask({{"cmd", "click"}, {"path", "/UI/GameUI/RouteSelectionPanel/Route0/SelectButton"}});
-            ask({{"cmd", "run"}, {"seconds", 24}});  // the passengers board; driving comes back
+            // The driver walks in and takes his seat; then the bus is the player's.
+            const std::string bus = ask({{"cmd", "find"}, {"tag", "Player"}})["path"].get<std::string>();
+            auto seated = [&] {
+                return ask({{"cmd", "get"}, {"path", bus}, {"component", "PlayerController"}, {"field", "iSCutScene"}})
+                           .value("value", true) == false;
+            };
+            for (int s = 0; s < 60 && !seated(); ++s) ask({{"cmd", "run"}, {"seconds", 1}});
+            ASSERT_TRUE(seated());
+            ASSERT_TRUE(ask({{"cmd", "find"}, {"path", kPedal}}).value("activeInHierarchy", false));
             const auto [gx, gy] = centre(kPedal);
             pointer("down", 1, gx, gy);
             ask({{"cmd", "run"}, {"seconds", 2}});

@@ -61,11 +61,11 @@ def _pressable(name, oid, place, kind, text, color, text_color, font=26, anchor=
                children=[_text(text, font, text_color)])
 
 
-def _choice_button(name, pos, actions, text, size=(190, 64)):
+def _choice_button(name, pos, actions, text, size=(150, 64)):
     return obj(name, comps=[_rect(pos, size, anchor=(0.5, 0.5)),
                             {"class": "Image", "fields": {"color": [0.95, 0.95, 0.95, 1]}},
                             {"class": "Button", "fields": {"onClick": actions}}],
-               children=[_text(text, 24, INK)])
+               children=[_text(text, 18, INK)])
 
 
 def layout_choice():
@@ -77,12 +77,14 @@ def layout_choice():
             {"target": "firstLayoutChoice", "setActive": False}], text)
 
     return obj("LayoutChoice", "firstLayoutChoice", active=False, comps=[
-        _rect((0, 160), (680, 170), MIDDLE), {"class": "Image", "fields": {"color": DARK}},
+        # Right of the middle and below the HUD: clear of the announcement panel at the left edge, the
+        # seat-belt warning at the top and the gear control at the right edge.
+        _rect((210, -20), (520, 170), MIDDLE), {"class": "Image", "fields": {"color": DARK}},
         {"class": "MobileControl"}],
-        children=[_text("How do you want to steer?", 28, WHITE, size=(640, 44), pos=(0, 50)),
-                  pick("ButtonsChoice", -215, 0, "Buttons"),
+        children=[_text("How do you want to steer?", 28, WHITE, size=(500, 44), pos=(0, 50)),
+                  pick("ButtonsChoice", -165, 0, "Buttons"),
                   pick("WheelChoice", 0, 1, "Steering wheel"),
-                  pick("TiltChoice", 215, 2, "Tilt")])
+                  pick("TiltChoice", 165, 2, "Tilt")])
 
 
 def driving_controls():
@@ -135,7 +137,7 @@ def driving_controls():
 def sensitivity_row(y=115):
     """The steering-sensitivity setting, beside the layout choice on the pause screen."""
     def step(name, x, steps, text):
-        return obj(name, comps=[_rect((x, y), (72, 60)), {"class": "Image", "fields": {"color": [0.95, 0.95, 0.95, 1]}},
+        return obj(name, comps=[_rect((x, y), (80, 72)), {"class": "Image", "fields": {"color": [0.95, 0.95, 0.95, 1]}},
                                 {"class": "Button", "fields": {"onClick": [
                                     _call("drivingControls", "DrivingControls", "ChangeSensitivity", [steps])]}}],
                    children=[_text(text, 32, INK)])
