@@ -170,6 +170,13 @@ void MobileControl1::FreeJoystick() {
     PlaceKnob(joystickImgAnalog.Get(), {0, 0});
 }
 
+void MobileControl1::OnEnable() {
+    if (SceneObject* cam = camLook.Get()) xyBase.x = cam->LocalEulerAngles().x;
+    if (SceneObject* body = player.Get()) xyBase.y = body->LocalEulerAngles().y;
+    inputVectorLook = {0, 0, 0};
+    if (!Object().IsDestroying()) PlaceKnob(joystickImgLook.Get(), {0, 0});
+}
+
 void MobileControl1::OnDisable() {
     // Hidden controls get no releases: let go of both pads so that nothing
     // walks on its own or stays held when they come back.

@@ -20,8 +20,10 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from genlib import ASSETS, dump, merged_manifest, obj, r3  # noqa: E402
 from genlib import main as genlib_main  # noqa: E402
+import onfoot  # noqa: E402
 
 # Where a departure stop sits on its spur street, from the city centre.
 SPUR_STOP = 45.0
@@ -428,6 +430,11 @@ def build(desc):
     ] + ([{"class": "MeshShape", "fields": {"shape": "Person", "size": [0.5, 1.8, 0.4], "center": [0, 0.9, 0],
                                             "color": [0.15, 0.15, 0.35]}}] if w.mesh else [])))
 
+    # The driver on foot, and what gets him out of the bus and in again.
+    objects.append(onfoot.walker())
+    objects.append(onfoot.on_foot(["bus%d" % i for i in range(len(desc["buses"]))], ["cabinControls"],
+                                  ["completePanel", "failedPanel"]))
+
     group_children = [obj("Spot%d" % i, pos=[i * 1.2, 0, 0]) for i in range(3)]
     for i in range(3):
         group_children.append({"prefab": "Passenger", "id": "p%d" % i, "name": "Passenger%d" % i,
@@ -558,6 +565,7 @@ def rid_of(rd):
 
 def streets_objects(w, streets, prefix="Road"):
     out = []
+    # The pavements are solid: people on foot step up their kerbs; wheels roll over them.
     for i, (a, b, width) in enumerate(streets):
         m = lerp(a, b, 0.5)
         L = dist(a, b) + width
@@ -566,9 +574,9 @@ def streets_objects(w, streets, prefix="Road"):
                        comps=w.visual([width, 0.02, L], [0, 0.01, 0], [0.22, 0.22, 0.24], "Road"),
                        children=[
                            obj("PavementLeft", pos=[-(width / 2 + 1.5), 0, 0],
-                               comps=w.visual([3, 0.15, L], [0, 0.075, 0], [0.65, 0.65, 0.62], "Box")),
+                               comps=w.visual([3, 0.15, L], [0, 0.075, 0], [0.65, 0.65, 0.62], "Box", solid=True)),
                            obj("PavementRight", pos=[width / 2 + 1.5, 0, 0],
-                               comps=w.visual([3, 0.15, L], [0, 0.075, 0], [0.65, 0.65, 0.62], "Box")),
+                               comps=w.visual([3, 0.15, L], [0, 0.075, 0], [0.65, 0.65, 0.62], "Box", solid=True)),
                        ]))
     return out
 
@@ -791,7 +799,7 @@ def canvas(w, cities, buses):
                     "class": "Image", "fields": {"color": [0.9, 0.1, 0.1, 1], "raycastTarget": False}}]),
             ]),
         cabin_controls(buses),
-    ])
+    ] + onfoot.buttons(rect, caption))
 
     def panel(name, oid, children):
         return obj(name, oid, active=False, comps=[full_rect(), {"class": "Image", "fields": {
@@ -842,7 +850,7 @@ def canvas(w, cities, buses):
                       "class": "RichText", "fields": {"text": "", "fontSize": 34, "raycastTarget": False,
                                                       "alignment": "MiddleCenter"}}])] + row_objs),
         ])
-    foot = obj("FootControls", "footControls", comps=[full_rect()])
+    foot = onfoot.foot_controls()
     fade = obj("FadeOverlay", "fadeOverlay", comps=[full_rect(), {
         "class": "Image", "fields": {"color": [0, 0, 0, 0], "raycastTarget": False}},
         {"class": "Animator", "fields": {"controller": "Fade"}}])
@@ -850,7 +858,8 @@ def canvas(w, cities, buses):
                                                                                          "IsFadeOn": False}}])
     ui = obj("UI", "ui", comps=[{"class": "Canvas", "fields": {"uiScaleMode": "ScaleWithScreenSize",
                                                                "referenceResolution": [1280, 720]}}],
-             children=[main_canvas, foot, game_ui, fade])
+             # The pads lie under the game's canvas, whose buttons take their touches first.
+             children=[foot, main_canvas, game_ui, fade])
     return [ui, fade_layer]
 
 
