@@ -1,11 +1,16 @@
 #include "cabin/Register.h"
 
 #include "cabin/AnnouncementSystem.h"
+#include "cabin/CabView.h"
+#include "cabin/CabWarningLights.h"
+#include "cabin/DoorLeafMirror.h"
 #include "cabin/GearSelector.h"
 #include "cabin/HandBrakeController.h"
 #include "cabin/MobileControl.h"
 #include "cabin/PassengerAndLagguageDoorAnimation.h"
 #include "cabin/SeatBeltSystem.h"
+#include "cabin/Speedometer.h"
+#include "cabin/SteeringWheel.h"
 #include "cabin/VehicleDoorOpener.h"
 #include "cabin/VehicleHorn.h"
 #include "cabin/VehicleSoundSystem.h"
@@ -138,4 +143,31 @@ void RegisterCabinTypes(TypeRegistry& reg) {
 
     reg.Component<MobileControl>("MobileControl")
         .Method("ChangeController", &MobileControl::ChangeController);
+
+    // The driver's cab.
+    reg.Component<CabView>("CabView")
+        .Field("camera", &CabView::camera)
+        .Field("body", &CabView::body)
+        .Field("hiddenInCab", &CabView::hiddenInCab);
+    reg.Component<Speedometer>("Speedometer")
+        .Field("vehicle", &Speedometer::vehicle)
+        .Field("maxSpeed", &Speedometer::maxSpeed)
+        .Field("minAngle", &Speedometer::minAngle)
+        .Field("maxAngle", &Speedometer::maxAngle);
+    reg.Component<SteeringWheel>("SteeringWheel")
+        .Field("vehicle", &SteeringWheel::vehicle)
+        .Field("ratio", &SteeringWheel::ratio)
+        .ReadOnly("turn", &SteeringWheel::Turn);
+    reg.Component<CabWarningLights>("CabWarningLights")
+        .Field("seatBelt", &CabWarningLights::seatBelt)
+        .Field("handBrake", &CabWarningLights::handBrake)
+        .Field("vehicle", &CabWarningLights::vehicle)
+        .Field("seatBeltLamp", &CabWarningLights::seatBeltLamp)
+        .Field("handbrakeLamp", &CabWarningLights::handbrakeLamp)
+        .Field("engineLamp", &CabWarningLights::engineLamp)
+        .Field("seatBeltColor", &CabWarningLights::seatBeltColor)
+        .Field("handbrakeColor", &CabWarningLights::handbrakeColor)
+        .Field("engineColor", &CabWarningLights::engineColor)
+        .Field("offColor", &CabWarningLights::offColor);
+    reg.Component<DoorLeafMirror>("DoorLeafMirror").Field("source", &DoorLeafMirror::source);
 }

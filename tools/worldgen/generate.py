@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from genlib import ASSETS, dump, merged_manifest, obj, r3  # noqa: E402
 from genlib import main as genlib_main  # noqa: E402
+import cab  # noqa: E402
 import onfoot  # noqa: E402
 
 # Where a departure stop sits on its spur street, from the city centre.
@@ -243,8 +244,10 @@ def bus_prefab(w):
         z = half - 4.0 - (i // 2) * 1.3
         children.append(obj("Seat%d" % i, "seat%d" % i, pos=[x, 0.9, z]))
     children.append(obj("DrivingCam", "drivingCam", tag="MainCamera", comps=[
-        {"class": "Camera", "fields": {"fieldOfView": 60, "farClipPlane": 1500}},
-        {"class": "VehicleCamera", "fields": {"target": "root", "distance": 14, "height": 5.5, "lookHeight": 1.8}}]))
+        # Near enough for the cab's dashboard and wheel in the cabin view.
+        {"class": "Camera", "fields": {"fieldOfView": 60, "nearClipPlane": 0.1, "farClipPlane": 1500}},
+        {"class": "VehicleCamera", "fields": dict({"target": "root", "distance": 14, "height": 5.5,
+                                                   "lookHeight": 1.8}, **cab.camera_fields())}]))
     children.append(obj("FadeCam", "fadeCam", active=False, pos=[9, 3.2, half + 6], rot=[12, 235, 0], comps=[
         {"class": "Camera", "fields": {"fieldOfView": 55, "farClipPlane": 1500, "depth": 1}}]))
     children.append(obj("FrontDoor", "frontDoor", tag="Door", pos=[1.3, 0.4, half - 1.5], comps=[
@@ -263,6 +266,8 @@ def bus_prefab(w):
     children.append(obj("GateOpener", "gateOpener", tag="gateOpener", comps=[
         {"class": "BoxCollider", "fields": {"size": [2, 1, 2], "center": [0, 1.5, half - 1.5]}}]))
     children.append(wipers(w, half))
+    if w.mesh:
+        children.append(cab.cab(half))
     comps = [
         {"class": "Rigidbody", "fields": {"mass": 12000}},
         {"class": "BoxCollider", "fields": {"size": [2.5, 3, L], "center": [0, 1.6, 0]}},
@@ -275,6 +280,7 @@ def bus_prefab(w):
     if w.mesh:
         comps.append({"class": "MeshShape", "fields": {"shape": "Bus", "size": [2.5, 3, L], "center": [0, 1.6, 0],
                                                        "color": [0.8, 0.8, 0.8]}})
+        comps.extend(cab.bus_components())
     return {"version": 1, "root": obj("Bus", "root", tag="Player", active=False, comps=comps, children=children)}
 
 
@@ -418,6 +424,7 @@ def build(desc):
                 "components": [{"class": "MakeMapObject", "fields": {"iconImage": "busIcon"}}]}
         if w.mesh:
             inst["fields"]["MeshShape"] = {"size": r3([2.5, 3, L]), "color": r3(b["color"])}
+            inst["overrides"].update(cab.instance_overrides(L))
         objects.append(inst)
 
     # --- the walking driver and the waiting passengers ----------------------------------------------------
