@@ -478,3 +478,28 @@ TEST(MobileControl1Test, KeysWalkTurnAndTiltThroughTheSameControls) {
     f.w.Tick();
     EXPECT_NEAR(Math::DeltaAngle(0.0f, f.Pitch()), -keys->maxPitch, 1e-2f) << "looking up, as far as allowed";
 }
+
+// On a scaled canvas (a phone's screen is not the reference size), with the
+// touch area stretched over the whole screen: each pad still lands under the
+// finger, the halves are still the screen's, and the input still reaches full
+// deflection at the pad's edge.
+TEST(MobileControl1Test, OnAScaledCanvasThePadsLandUnderTheFingers) {
+    OnFootWorld f(1920);
+    MobileControl1& c = *f.control;
+    f.w.scene().FindByName("Canvas")->GetComponent<Canvas>()->scaleFactor = 1.5f;
+    auto* area = RectTransform::Of(*f.area);
+    area->SetAnchors({0, 0}, {1, 1});
+    area->SetSizeDelta({0, 0});
+    f.w.Tick();
+
+    f.Down(1, {1500, 300});
+    EXPECT_TRUE(c.toqueLook);
+    EXPECT_FALSE(c.toqueAnalogic);
+    ExpectNear(f.PadAt(f.look), {1500, 300}, 0.01f);
+    f.Down(2, {700, 300});
+    EXPECT_TRUE(c.toqueAnalogic);
+    ExpectNear(f.PadAt(f.analog), {700, 300}, 0.01f);
+    // Half the pad's width (100 units, 150 pixels) to the right: full deflection.
+    f.Drag(2, {850, 300});
+    ExpectNear(c.inputVectorAnalogic, {1, 0, 0});
+}

@@ -69,12 +69,8 @@ def foot_controls():
         {"class": "Text", "fields": {"text": "Walk: left thumb   Look: right thumb   Back to the door: Get in",
                                      "fontSize": 20, "raycastTarget": False, "alignment": "MiddleCenter",
                                      "color": [1, 1, 1, 0.9]}}])
-    # A fixed-size area the size of the reference screen, centred: its touch points, measured from its
-    # lower-left corner, are the screen points the pads move to.
     return obj("FootControls", "footControls", active=False, comps=[
-        {"class": "RectTransform", "fields": {"anchorMin": [0.5, 0.5], "anchorMax": [0.5, 0.5],
-                                              "pivot": [0.5, 0.5], "anchoredPosition": [0, 0],
-                                              "sizeDelta": [1280, 720]}},
+        {"class": "RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}},
         # Invisible, but it takes the touches.
         {"class": "Image", "fields": {"color": [0, 0, 0, 0]}},
         {"class": "MobileControl1", "fields": {"player": "walker", "speed": 3}},
