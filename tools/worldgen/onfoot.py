@@ -16,8 +16,10 @@ PAD_SIZE = 240
 KNOB_SIZE = 96
 JOYSTICK_AT = (190, 200)
 LOOK_AT = (1060, 360)
-# The Get out / Get in buttons: at the right edge, above the gear control and below the pause button.
-BUTTON_AT = (1195, 575)
+# The Get out / Get in buttons: at the right edge, above the gear control and below the pause button,
+# placed from the middle of that edge so that they stay on screen whatever its shape.
+BUTTON_AT = (-85, 215)
+BUTTON_ANCHOR = (1, 0.5)
 BUTTON_SIZE = (150, 64)
 
 
@@ -64,9 +66,9 @@ def foot_controls():
     Get in button) takes its touches first; every other touch goes to the pads, one finger per half.
     """
     hint = obj("FootHint", "footHint", comps=[
-        {"class": "RectTransform", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
-                                              "anchoredPosition": [0, 622], "sizeDelta": [620, 36]}},
-        {"class": "Text", "fields": {"text": "Walk: left thumb   Look: right thumb   Back to the door: Get in",
+        {"class": "RectTransform", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
+                                              "anchoredPosition": [0, -98], "sizeDelta": [760, 36]}},
+        {"class": "Text", "fields": {"text": "Left thumb: walk   Right thumb: look   At the door: Get in",
                                      "fontSize": 20, "raycastTarget": False, "alignment": "MiddleCenter",
                                      "color": [1, 1, 1, 0.9]}}])
     return obj("FootControls", "footControls", active=False, comps=[
@@ -83,7 +85,7 @@ def buttons(rect, caption):
     """The Get out and Get in buttons (each shown only while its move is possible)."""
     def one(name, oid, text, method, color):
         return obj(name, oid, active=False, comps=[
-            rect(BUTTON_AT, BUTTON_SIZE), {"class": "Image", "fields": {"color": r3(color)}},
+            rect(BUTTON_AT, BUTTON_SIZE, anchor=BUTTON_ANCHOR), {"class": "Image", "fields": {"color": r3(color)}},
             {"class": "Button", "fields": {"onClick": [
                 {"target": "onFoot", "component": "OnFootMode", "method": method, "args": []}]}}],
             children=[caption(text, 24)])
