@@ -11,6 +11,8 @@
 #include "engine/packages/vehicle/VehicleController.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshShape.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "gameplay/PlayerController.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +50,15 @@ void Shapes(SceneObject& o, std::vector<const MeshShape*>& out) {
     for (const auto& c : o.Components())
         if (const auto* s = dynamic_cast<const MeshShape*>(c.get()); s && s->Enabled()) out.push_back(s);
     for (const auto& child : o.Children()) Shapes(*child, out);
+}
+
+// The screen's UI drawn over a point: any shown graphic that is not clear.
+void Overlays(SceneObject& o, std::vector<const Graphic*>& out) {
+    if (!o.ActiveInHierarchy()) return;
+    for (const auto& c : o.Components())
+        if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->Enabled() && g->color.a > 0.05f)
+            out.push_back(g);
+    for (const auto& child : o.Children()) Overlays(*child, out);
 }
 
 struct CabLevel {
@@ -106,19 +117,33 @@ TEST(CabSceneTest, TheCabinViewLooksOutThroughTheGlassOfAModelledCab) {
     Shapes(*s.bus, all);
     for (const MeshShape* shape : all)
         if (shape->EffectiveColor().a > 0.99f) solid.push_back(shape);
-    int outside = 0, rays = 0;
+    // The driving screen as the player has it: the cabin's controls are up.
+    s.g.Find("CabinControls")->SetActive(true);
+    s.g.w.Ticks(2);
+    std::vector<const Graphic*> ui;
+    for (const auto& root : s.g.scene().Roots()) Overlays(*root, ui);
+    int outside = 0, throughGlass = 0, rays = 0;
     const Vec3 from = s.camera->Object().Position();
-    for (int i = 0; i < 32; ++i)
-        for (int j = 0; j < 18; ++j) {
-            const Vec3 far = s.camera->ViewportToWorldPoint({(i + 0.5f) / 32.0f, (j + 0.5f) / 18.0f, 10.0f});
+    for (int i = 0; i < 64; ++i)
+        for (int j = 0; j < 36; ++j) {
+            const Vec2 viewport{(i + 0.5f) / 64.0f, (j + 0.5f) / 36.0f};
+            const Vec3 far = s.camera->ViewportToWorldPoint({viewport.x, viewport.y, 10.0f});
             const Vec3 dir = Math::Normalize(far - from);
             float nearest = std::numeric_limits<float>::infinity();
             for (const MeshShape* shape : solid) nearest = std::min(nearest, HitDistance(*shape, from, dir));
             ++rays;
-            if (nearest > 6.0f) ++outside;
+            if (nearest <= 6.0f) continue;
+            ++throughGlass;
+            const Vec2 pixel{viewport.x * 1280.0f, viewport.y * 720.0f};
+            if (std::none_of(ui.begin(), ui.end(), [&](const Graphic* g) {
+                    return g->GetRectTransform() && g->GetRectTransform()->ContainsScreenPoint(pixel);
+                }))
+                ++outside;
         }
-    EXPECT_GE(outside, rays * 6 / 10) << outside << " of " << rays << " rays reach the world outside";
-    EXPECT_LE(outside, rays * 95 / 100) << "the cab frames the view";
+    EXPECT_GE(outside, rays * 6 / 10)
+        << outside << " of " << rays << " points of the screen show the world outside, " << throughGlass
+        << " without the screen's controls";
+    EXPECT_LE(throughGlass, rays * 95 / 100) << "the cab frames the view";
 
     // The seated driver is the camera: his figure is not in the way.
     const SceneObject* seated = s.Part("SeatedDriver");

@@ -17,7 +17,7 @@ FRAME = [0.16, 0.16, 0.18]
 
 # The driver's eye, in the cab's space, and the cabin view's field of view (degrees, vertical).
 EYE = [-0.7, 2.2, -1.35]
-EYE_PITCH = 10
+EYE_PITCH = 6
 CABIN_FOV = 72
 
 
