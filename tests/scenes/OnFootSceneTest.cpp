@@ -151,15 +151,26 @@ TEST(OnFootSceneTest, GettingOutIsRefusedWhileTheBusMoves) {
     EXPECT_TRUE(s.Shown("GetOutButton"));
 }
 
-// The character mover walks on the physics world: a building stops him, a
-// kerb he steps up. The keys walk him as the joystick does.
-TEST(OnFootSceneTest, ABuildingStopsTheWalkerAndHeStepsUpOntoThePavement) {
+// The character mover walks on the physics world: the bus and a building stop
+// him, a kerb he steps up. The keys walk him as the joystick does.
+TEST(OnFootSceneTest, TheBusAndABuildingStopTheWalkerAndHeStepsUpOntoThePavement) {
     OnFootLevel s;
     ASSERT_TRUE(s.Ready()) << s.g.error;
     ASSERT_TRUE(s.mode->GetOut());
     s.g.w.Tick();
     auto* mover = s.walker->GetComponent<CharacterController>();
     auto* pads = s.g.Find("FootControls")->GetComponent<MobileControl1>();
+
+    // Beside the door, D walks him sideways into the bus's flank: it stops him.
+    SceneObject* bus = s.g.Bus();
+    auto side = [&] { return glm::dot(s.walker->Position() - bus->Position(), bus->Right()); };
+    ASSERT_LT(side(), -1.5f) << "he stands on the bus's left";
+    s.input->SetKey(Key::D, true);
+    s.g.w.RunSeconds(2.0f);
+    s.input->SetKey(Key::D, false);
+    s.g.w.Tick();
+    EXPECT_LE(side(), -(1.25f + mover->Radius()) + 0.05f) << "the bus's body is in the way";
+    EXPECT_GT(side(), -1.9f) << "he walked up to it";
 
     // Facing a building's wall (its -X side) from 3 m away: W walks into it.
     SceneObject* building = s.g.Find("Building0");
@@ -196,4 +207,21 @@ TEST(OnFootSceneTest, ABuildingStopsTheWalkerAndHeStepsUpOntoThePavement) {
     s.g.w.RunSeconds(0.3f);
     EXPECT_NEAR(s.walker->Position().y - roadY, 0.15f, 0.03f) << "on the pavement";
     EXPECT_TRUE(mover->IsGrounded());
+}
+
+// The countdown runs on while he walks; when it runs out, the level-failed
+// screen comes up and he is back in his seat for whatever follows.
+TEST(OnFootSceneTest, WhenTheCountdownRunsOutOnFootHeIsSeatedAgain) {
+    OnFootLevel s;
+    ASSERT_TRUE(s.Ready()) << s.g.error;
+    ASSERT_TRUE(s.mode->GetOut());
+    Timer* timer = s.g.Find("GameController")->GetComponent<Timer>();
+    timer->gameTime = timer->elapsed + 1.5f;  // a second and a half left
+    ASSERT_TRUE(s.g.RunUntil([&] { return s.Shown("LevelFailedPanel"); }, 5.0));
+    s.g.w.Tick();
+    EXPECT_FALSE(s.mode->IsOnFoot());
+    EXPECT_FALSE(s.walker->ActiveSelf());
+    EXPECT_FALSE(s.Shown("FootControls"));
+    EXPECT_FALSE(s.Shown("GetOutButton"));
+    EXPECT_FALSE(s.Shown("GetInButton"));
 }
