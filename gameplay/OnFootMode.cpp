@@ -96,11 +96,11 @@ bool OnFootMode::ToggleOnFoot() {
 
 void OnFootMode::Start() {
     if (!enterExit) Log::Errorf("OnFootMode on '{}': no enterExit is set", Object().Name());
-    SetShown(footControls.Get(), IsOnFoot());
-    ShowButtons();
 }
 
 void OnFootMode::ShowButtons() {
+    // The pads are up exactly while he is on foot, whichever component started first.
+    SetShown(footControls.Get(), IsOnFoot());
     SetShown(getOutButton.Get(), CanGetOut());
     SetShown(getInButton.Get(), CanGetIn());
 }
