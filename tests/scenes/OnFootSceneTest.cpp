@@ -131,9 +131,10 @@ TEST(OnFootSceneTest, GetOutWalkTenMetresBackGetInAndDriveOn) {
     EXPECT_EQ(s.g.w.store().All(), storedBefore) << "a walk changes nothing stored";
 }
 
-// Getting out waits for the bus to stand: above the exit speed neither the
-// button nor F lets him out, and the button shows again once it stands.
-TEST(OnFootSceneTest, GettingOutIsRefusedWhileTheBusMoves) {
+// Getting out waits for the bus to stand (above the exit speed neither the
+// button nor F lets him out) and for the game to run: not on a frozen screen,
+// not in a cut scene.
+TEST(OnFootSceneTest, GettingOutIsRefusedWhileTheBusMovesOrTheGameIsHeld) {
     OnFootLevel s;
     ASSERT_TRUE(s.Ready()) << s.g.error;
     s.g.Vehicle()->SetExternalInput(1, 0, 0, false);
@@ -149,6 +150,18 @@ TEST(OnFootSceneTest, GettingOutIsRefusedWhileTheBusMoves) {
     ASSERT_TRUE(s.g.RunUntil([&] { return s.g.Vehicle()->Speed() < 0.05f; }, 10.0));
     s.g.w.Tick();
     EXPECT_TRUE(s.Shown("GetOutButton"));
+
+    // Standing, but a frozen screen is up (pause) or a cut scene runs: he stays at the wheel.
+    s.g.w.time().SetTimeScale(0.000001f);
+    s.g.w.Tick();
+    EXPECT_FALSE(s.Shown("GetOutButton"));
+    EXPECT_FALSE(s.mode->GetOut());
+    s.g.w.time().SetTimeScale(1.0f);
+    s.g.Player()->iSCutScene = true;
+    s.g.w.Tick();
+    EXPECT_FALSE(s.Shown("GetOutButton"));
+    EXPECT_FALSE(s.mode->GetOut());
+    EXPECT_FALSE(s.mode->IsOnFoot());
 }
 
 // The character mover walks on the physics world: the bus and a building stop
