@@ -1,12 +1,17 @@
 #include "cabin/Register.h"
 
 #include "cabin/AnnouncementSystem.h"
+#include "cabin/CabSteeringWheel.h"
+#include "cabin/CabView.h"
+#include "cabin/CabWarningLights.h"
+#include "cabin/DoorLeafMirror.h"
 #include "cabin/DrivingControls.h"
 #include "cabin/GearSelector.h"
 #include "cabin/HandBrakeController.h"
 #include "cabin/MobileControl.h"
 #include "cabin/PassengerAndLagguageDoorAnimation.h"
 #include "cabin/SeatBeltSystem.h"
+#include "cabin/Speedometer.h"
 #include "cabin/SteeringWheel.h"
 #include "cabin/VehicleDoorOpener.h"
 #include "cabin/VehicleHorn.h"
@@ -174,4 +179,30 @@ void RegisterCabinTypes(TypeRegistry& reg) {
         .Method("ReadSettings", &DrivingControls::ReadSettings)
         .Method("ChangeSensitivity", &DrivingControls::ChangeSensitivity)
         .Method("Calibrate", &DrivingControls::Calibrate);
+    // The driver's cab.
+    reg.Component<CabView>("CabView")
+        .Field("camera", &CabView::camera)
+        .Field("body", &CabView::body)
+        .Field("hiddenInCab", &CabView::hiddenInCab);
+    reg.Component<Speedometer>("Speedometer")
+        .Field("vehicle", &Speedometer::vehicle)
+        .Field("maxSpeed", &Speedometer::maxSpeed)
+        .Field("minAngle", &Speedometer::minAngle)
+        .Field("maxAngle", &Speedometer::maxAngle);
+    reg.Component<CabSteeringWheel>("CabSteeringWheel")
+        .Field("vehicle", &CabSteeringWheel::vehicle)
+        .Field("ratio", &CabSteeringWheel::ratio)
+        .ReadOnly("turn", &CabSteeringWheel::Turn);
+    reg.Component<CabWarningLights>("CabWarningLights")
+        .Field("seatBelt", &CabWarningLights::seatBelt)
+        .Field("handBrake", &CabWarningLights::handBrake)
+        .Field("vehicle", &CabWarningLights::vehicle)
+        .Field("seatBeltLamp", &CabWarningLights::seatBeltLamp)
+        .Field("handbrakeLamp", &CabWarningLights::handbrakeLamp)
+        .Field("engineLamp", &CabWarningLights::engineLamp)
+        .Field("seatBeltColor", &CabWarningLights::seatBeltColor)
+        .Field("handbrakeColor", &CabWarningLights::handbrakeColor)
+        .Field("engineColor", &CabWarningLights::engineColor)
+        .Field("offColor", &CabWarningLights::offColor);
+    reg.Component<DoorLeafMirror>("DoorLeafMirror").Field("source", &DoorLeafMirror::source);
 }

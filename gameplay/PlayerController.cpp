@@ -222,6 +222,8 @@ void PlayerController::StayInZone(SceneObject& zone) {
     if (!IsStopZone(zone)) return;
     const bool departure = zone.CompareTag("Start");
     if (pickDropCount != 0 || !IsStanding()) return;
+    // An empty bus is only parked: the stop waits for its driver.
+    if (VehicleLink::DriverAway(Object())) return;
     BusStop* stop = zone.GetComponent<BusStop>();
     if (departure)
         StandInDeparture(zone, stop);

@@ -5,6 +5,7 @@
 #include "gameplay/FadeCamera.h"
 #include "gameplay/FrontTrigger.h"
 #include "gameplay/GateStopBarrier.h"
+#include "gameplay/OnFootMode.h"
 #include "gameplay/WheelRotation.h"
 
 void RegisterTrafficAndDriverTypes(TypeRegistry& reg) {
@@ -37,4 +38,17 @@ void RegisterTrafficAndDriverTypes(TypeRegistry& reg) {
         .Field("_alpha", &FadeCamera::_alpha)
         .ReadOnly("_texture", &FadeCamera::FadeTexture)
         .Field("IsFadeOn", &FadeCamera::IsFadeOn);
+
+    reg.Component<OnFootMode>("OnFootMode")
+        .Field("enterExit", &OnFootMode::enterExit)
+        .Field("footControls", &OnFootMode::footControls)
+        .Field("drivingControls", &OnFootMode::drivingControls)
+        .Field("getOutButton", &OnFootMode::getOutButton)
+        .Field("getInButton", &OnFootMode::getInButton)
+        .Field("seatedWhile", &OnFootMode::seatedWhile)
+        .Field("keyboardInput", &OnFootMode::keyboardInput)
+        .ReadOnly("isOnFoot", &OnFootMode::IsOnFoot)
+        .Method("GetOut", &OnFootMode::GetOut)
+        .Method("GetIn", &OnFootMode::GetIn)
+        .Method("ToggleOnFoot", &OnFootMode::ToggleOnFoot);
 }

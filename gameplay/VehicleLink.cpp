@@ -13,6 +13,11 @@ void VehicleLink::SetDrivingEnabled(SceneObject& bus, bool enabled) {
     if (VehicleController* vehicle = Find(bus)) vehicle->SetEnabled(enabled);
 }
 
+bool VehicleLink::DriverAway(SceneObject& bus) {
+    const VehicleController* vehicle = Find(bus);
+    return vehicle && !vehicle->canControl;
+}
+
 void VehicleLink::ShowCamera(SceneObject* cameraObject) {
     if (!cameraObject) return;
     cameraObject->SetActive(true);

@@ -17,6 +17,8 @@ class VehicleLink {
     // Driving input and forces on or off. Switched back on, driving resumes
     // from where the bus stands.
     static void SetDrivingEnabled(SceneObject& bus, bool enabled);
+    // The driver has got out and walks about: the bus stands empty.
+    static bool DriverAway(SceneObject& bus);
     // Shows the driving-camera object, then enables its VehicleCamera.
     static void ShowCamera(SceneObject* cameraObject);
     // A running engine stops at once; a stopped one runs its start sequence.

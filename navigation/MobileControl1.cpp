@@ -82,10 +82,14 @@ void MobileControl1::OnPointerDown(const PointerEventData& event) {
     RectTransform* area = rectTransform.Get();
     Vec2 local;
     if (!area || !area->ScreenPointToLocalPoint(event.position, local)) return;
-    // From the pivot to the area's lower-left corner (for a centred pivot), in screen units.
-    const Vec2 sizeDelta = area->SizeDelta();
-    const Vec3 scale = area->LocalScale();
-    const Vec2 p{(local.x + 0.5f * sizeDelta.x) * scale.x, (local.y + 0.5f * sizeDelta.y) * scale.y};
+    // The touch point from the area's lower-left corner, in screen pixels: the
+    // pivot's offset within the rectangle, then the scale down to the screen
+    // (the canvas's scale included), so that a stretched area on a scaled
+    // canvas, as on any phone screen, gives the point the finger is on.
+    const Vec2 size = area->Size();
+    const Vec2 pivot = area->Pivot();
+    const Vec3 scale = area->Object().LossyScale();
+    const Vec2 p{(local.x + pivot.x * size.x) * scale.x, (local.y + pivot.y * size.y) * scale.y};
 
     Image* padImage = nullptr;
     if (p.x > static_cast<float>(HalfScreenWidth())) {
@@ -168,6 +172,13 @@ void MobileControl1::OnPointerUp(const PointerEventData& event) {
 void MobileControl1::FreeJoystick() {
     inputVectorAnalogic = {0, 0, 0};
     PlaceKnob(joystickImgAnalog.Get(), {0, 0});
+}
+
+void MobileControl1::OnEnable() {
+    if (SceneObject* cam = camLook.Get()) xyBase.x = cam->LocalEulerAngles().x;
+    if (SceneObject* body = player.Get()) xyBase.y = body->LocalEulerAngles().y;
+    inputVectorLook = {0, 0, 0};
+    if (!Object().IsDestroying()) PlaceKnob(joystickImgLook.Get(), {0, 0});
 }
 
 void MobileControl1::OnDisable() {

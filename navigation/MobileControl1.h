@@ -18,7 +18,11 @@
 // only: other fingers can neither drive it nor free it. Lifting the joystick
 // finger on the right half leaves the joystick held and walking until a
 // pointer comes up on the left half. The look input keeps its last value
-// between touches, so the view stays turned.
+// between touches, so the view stays turned. A touch is placed from the
+// touch area's lower-left corner in screen pixels, so the area may stretch
+// over the whole screen on a scaled canvas. When the controls come up
+// (enabled), they take the character's view as it stands then, with no look
+// offset: a character placed somewhere new looks where he was turned.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -54,6 +58,7 @@ class MobileControl1 : public Component {
 
     void Awake() override;
     void Update() override;
+    void OnEnable() override;
     void OnDisable() override;
     void OnPointerDown(const PointerEventData& event) override;
     void OnDrag(const PointerEventData& event) override;

@@ -1,6 +1,7 @@
 #include "navigation/Register.h"
 
 #include "engine/reflect/TypeRegistry.h"
+#include "navigation/FootKeyboard.h"
 #include "navigation/MakeMapObject.h"
 #include "navigation/MapObject.h"
 #include "navigation/MiniMap.h"
@@ -36,4 +37,10 @@ void RegisterNavigationTypes(TypeRegistry& reg) {
         .Field("rectTransform", &MobileControl1::rectTransform)
         .Field("xyBase", &MobileControl1::xyBase)
         .Field("charController", &MobileControl1::charController);
+
+    reg.Component<FootKeyboard>("FootKeyboard")
+        .Field("control", &FootKeyboard::control)
+        .Field("turnSpeed", &FootKeyboard::turnSpeed)
+        .Field("tiltSpeed", &FootKeyboard::tiltSpeed)
+        .Field("maxPitch", &FootKeyboard::maxPitch);
 }

@@ -326,5 +326,31 @@ TEST(PlayerControllerTest, ALevelCompleteNeedsThisLevelsDestination) {
             EXPECT_FALSE(s.IsFaded()) << "the alighting fade is gone too";
             EXPECT_EQ(s.door->toggles, 1) << "only the arrival's toggle";
         }
+// A bus whose driver has got out is only parked: neither stop zone reacts to
+// it, and both react again once he is back in his seat.
+TEST(PlayerControllerTest, StopZonesIgnoreAnEmptyBus) {
+    for (bool departure : {true, false}) {
+        SCOPED_TRACE(departure ? "departure" : "destination");
+        RouteScene s({.withVehicle = true});
+        s.w.Ticks(2);
+        s.w.store().SetInt(StoreKeys::HitTrigger, 0);
+        if (!departure) s.ChooseRoute();
+        SceneObject* zone = departure ? s.startStop : s.endStop;
+        ASSERT_TRUE(zone->ActiveInHierarchy());
+        s.vehicle->SetCanControl(false);
+        s.PlaceBus(zone->Position() + Vec3{0, 0.6f, 0});
+        s.screens->calls.clear();
+        s.w.RunSeconds(1.0f);
+        EXPECT_EQ(s.w.store().GetInt(StoreKeys::HitTrigger), 0);
+        EXPECT_TRUE(s.screens->calls.empty());
+        EXPECT_EQ(s.pc->pickDropCount, 0);
+        EXPECT_FALSE(s.pc->iSCutScene);
+
+        s.vehicle->SetCanControl(true);
+        s.w.RunSeconds(0.5f);
+        if (departure)
+            EXPECT_EQ(s.w.store().GetInt(StoreKeys::HitTrigger), 1);
+        else
+            EXPECT_TRUE(s.pc->iSCutScene) << "the alighting begins";
     }
 }

@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RegisterUi.h"
+#include "navigation/FootKeyboard.h"
 #include "navigation/MobileControl1.h"
 #include "navigation/Register.h"
 #include "support/TestWorld.h"
@@ -403,4 +404,102 @@ TEST(MobileControl1Test, IsFoundByTheNamesSceneFilesUse) {
     EXPECT_EQ(control->FindField("charController")->TypeName(), "ref<CharacterController>");
     EXPECT_EQ(control->FindField("inputVectorLook")->TypeName(), "vector3");
     EXPECT_EQ(control->FindField("xyBase")->TypeName(), "vector2");
+}
+
+// Shown again after the character was put somewhere new (out of a bus), the
+// controls look the way he faces now, with no look offset left over.
+TEST(MobileControl1Test, ShownAgainTheControlsTakeTheCharactersNewHeading) {
+    OnFootWorld f;
+    MobileControl1& c = *f.control;
+    f.Down(2, {1000, 200});
+    f.Drag(2, {1050, 200});
+    f.Up(2, {1050, 200});
+    ASSERT_GT(c.inputVectorLook.x, 0.4f);
+
+    f.area->SetActive(false);
+    f.body->SetEulerAngles({0, 250, 0});
+    f.area->SetActive(true);
+    f.w.Ticks(3);
+    ExpectNear(c.inputVectorLook, {0, 0, 0});
+    EXPECT_NEAR(Math::DeltaAngle(f.Yaw(), 250.0f), 0.0f, 1e-2f);
+    EXPECT_NEAR(Math::DeltaAngle(f.Pitch(), 10.0f), 0.0f, 1e-2f);
+}
+
+// The desktop keys work the same controls: W A S D walk while no finger holds
+// the joystick (at most full speed), letting go stops; the arrows turn and
+// tilt within the pitch limit; a finger on the joystick wins over the keys.
+TEST(MobileControl1Test, KeysWalkTurnAndTiltThroughTheSameControls) {
+    OnFootWorld f;
+    MobileControl1& c = *f.control;
+    f.w.scene().BeginBuild();
+    auto* keys = f.area->AddComponent<FootKeyboard>();
+    keys->control = &c;
+    f.w.scene().EndBuild();
+    f.w.Tick();
+
+    struct Case {
+        std::vector<Key> held;
+        Vec3 input;
+    } cases[] = {
+        {{Key::W}, {0, 0, 1}},         {{Key::S}, {0, 0, -1}},
+        {{Key::A}, {-1, 0, 0}},        {{Key::W, Key::D}, {0.7071f, 0, 0.7071f}},
+        {{Key::W, Key::S}, {0, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        for (Key key : k.held) f.input.SetKey(key, true);
+        f.w.Ticks(2);
+        ExpectNear(c.inputVectorAnalogic, k.input);
+        EXPECT_LE(Math::Length(f.Walking()), c.speed + 1e-3f);
+        for (Key key : k.held) f.input.SetKey(key, false);
+        f.w.Ticks(2);
+        ExpectNear(c.inputVectorAnalogic, {0, 0, 0});
+    }
+
+    // A finger on the joystick wins: the keys leave its input alone.
+    f.Down(1, {300, 300});
+    f.Drag(1, {300, 350});
+    const Vec3 byFinger = c.inputVectorAnalogic;
+    f.input.SetKey(Key::A, true);
+    f.w.Ticks(2);
+    ExpectNear(c.inputVectorAnalogic, byFinger);
+    f.input.SetKey(Key::A, false);
+    f.Up(1, {300, 350});
+
+    // One second of the right arrow turns by turnSpeed; the up arrow tilts no further than maxPitch.
+    const float yaw = f.Yaw();
+    f.input.SetKey(Key::Right, true);
+    f.w.RunSeconds(1.0f);
+    f.input.SetKey(Key::Right, false);
+    f.w.Tick();
+    EXPECT_NEAR(Math::DeltaAngle(yaw, f.Yaw()), keys->turnSpeed, 5.0f);
+    f.input.SetKey(Key::Up, true);
+    f.w.RunSeconds(3.0f);
+    f.input.SetKey(Key::Up, false);
+    f.w.Tick();
+    EXPECT_NEAR(Math::DeltaAngle(0.0f, f.Pitch()), -keys->maxPitch, 1e-2f) << "looking up, as far as allowed";
+}
+
+// On a scaled canvas (a phone's screen is not the reference size), with the
+// touch area stretched over the whole screen: each pad still lands under the
+// finger, the halves are still the screen's, and the input still reaches full
+// deflection at the pad's edge.
+TEST(MobileControl1Test, OnAScaledCanvasThePadsLandUnderTheFingers) {
+    OnFootWorld f(1920);
+    MobileControl1& c = *f.control;
+    f.w.scene().FindByName("Canvas")->GetComponent<Canvas>()->scaleFactor = 1.5f;
+    auto* area = RectTransform::Of(*f.area);
+    area->SetAnchors({0, 0}, {1, 1});
+    area->SetSizeDelta({0, 0});
+    f.w.Tick();
+
+    f.Down(1, {1500, 300});
+    EXPECT_TRUE(c.toqueLook);
+    EXPECT_FALSE(c.toqueAnalogic);
+    ExpectNear(f.PadAt(f.look), {1500, 300}, 0.01f);
+    f.Down(2, {700, 300});
+    EXPECT_TRUE(c.toqueAnalogic);
+    ExpectNear(f.PadAt(f.analog), {700, 300}, 0.01f);
+    // Half the pad's width (100 units, 150 pixels) to the right: full deflection.
+    f.Drag(2, {850, 300});
+    ExpectNear(c.inputVectorAnalogic, {1, 0, 0});
 }

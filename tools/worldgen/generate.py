@@ -20,14 +20,16 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from genlib import ASSETS, dump, merged_manifest, obj, r3  # noqa: E402
 from genlib import main as genlib_main  # noqa: E402
 import screenfit  # noqa: E402
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import comfort_ui  # noqa: E402
 import driverhud  # noqa: E402
 from touch_controls import driving_controls, sensitivity_row  # noqa: E402
+import cab  # noqa: E402
+import onfoot  # noqa: E402
 
 # Where a departure stop sits on its spur street, from the city centre.
 SPUR_STOP = 45.0
@@ -252,8 +254,10 @@ def bus_prefab(w):
         z = half - 4.0 - (i // 2) * 1.3
         children.append(obj("Seat%d" % i, "seat%d" % i, pos=[x, 0.9, z]))
     children.append(obj("DrivingCam", "drivingCam", tag="MainCamera", comps=[
-        {"class": "Camera", "fields": {"fieldOfView": 60, "farClipPlane": 1500}},
-        {"class": "VehicleCamera", "fields": {"target": "root", "distance": 14, "height": 5.5, "lookHeight": 1.8}}]))
+        # Near enough for the cab's dashboard and wheel in the cabin view.
+        {"class": "Camera", "fields": {"fieldOfView": 60, "nearClipPlane": 0.1, "farClipPlane": 1500}},
+        {"class": "VehicleCamera", "fields": dict({"target": "root", "distance": 14, "height": 5.5,
+                                                   "lookHeight": 1.8}, **cab.camera_fields())}]))
     children.append(obj("FadeCam", "fadeCam", active=False, pos=[9, 3.2, half + 6], rot=[12, 235, 0], comps=[
         {"class": "Camera", "fields": {"fieldOfView": 55, "farClipPlane": 1500, "depth": 1}}]))
     children.append(obj("FrontDoor", "frontDoor", tag="Door", pos=[1.3, 0.4, half - 1.5], comps=[
@@ -272,6 +276,8 @@ def bus_prefab(w):
     children.append(obj("GateOpener", "gateOpener", tag="gateOpener", comps=[
         {"class": "BoxCollider", "fields": {"size": [2, 1, 2], "center": [0, 1.5, half - 1.5]}}]))
     children.append(wipers(w, half))
+    if w.mesh:
+        children.append(cab.cab(half))
     comps = [
         {"class": "Rigidbody", "fields": {"mass": 12000}},
         {"class": "BoxCollider", "fields": {"size": [2.5, 3, L], "center": [0, 1.6, 0]}},
@@ -285,6 +291,7 @@ def bus_prefab(w):
     if w.mesh:
         comps.append({"class": "MeshShape", "fields": {"shape": "Bus", "size": [2.5, 3, L], "center": [0, 1.6, 0],
                                                        "color": [0.8, 0.8, 0.8]}})
+        comps.extend(cab.bus_components())
     return {"version": 1, "root": obj("Bus", "root", tag="Player", active=False, comps=comps, children=children)}
 
 
@@ -437,6 +444,7 @@ def build(desc):
                 "components": [{"class": "MakeMapObject", "fields": {"iconImage": "busIcon"}}]}
         if w.mesh:
             inst["fields"]["MeshShape"] = {"size": r3([2.5, 3, L]), "color": r3(b["color"])}
+            inst["overrides"].update(cab.instance_overrides(L))
         objects.append(inst)
 
     # --- the walking driver and the waiting passengers ----------------------------------------------------
@@ -448,6 +456,11 @@ def build(desc):
                                        "buttonCanvus": "footControls"}},
     ] + ([{"class": "MeshShape", "fields": {"shape": "Person", "size": [0.5, 1.8, 0.4], "center": [0, 0.9, 0],
                                             "color": [0.15, 0.15, 0.35]}}] if w.mesh else [])))
+
+    # The driver on foot, and what gets him out of the bus and in again.
+    objects.append(onfoot.walker())
+    objects.append(onfoot.on_foot(["bus%d" % i for i in range(len(desc["buses"]))], ["cabinControls", "drivingControls"],
+                                  ["completePanel", "failedPanel"]))
 
     group_children = [obj("Spot%d" % i, pos=[i * 1.2, 0, 0]) for i in range(3)]
     for i in range(3):
@@ -580,6 +593,7 @@ def rid_of(rd):
 
 def streets_objects(w, streets, prefix="Road"):
     out = []
+    # The pavements are solid: people on foot step up their kerbs; wheels roll over them.
     for i, (a, b, width) in enumerate(streets):
         m = lerp(a, b, 0.5)
         L = dist(a, b) + width
@@ -588,9 +602,9 @@ def streets_objects(w, streets, prefix="Road"):
                        comps=w.visual([width, 0.02, L], [0, 0.01, 0], [0.22, 0.22, 0.24], "Road"),
                        children=[
                            obj("PavementLeft", pos=[-(width / 2 + 1.5), 0, 0],
-                               comps=w.visual([3, 0.15, L], [0, 0.075, 0], [0.65, 0.65, 0.62], "Box")),
+                               comps=w.visual([3, 0.15, L], [0, 0.075, 0], [0.65, 0.65, 0.62], "Box", solid=True)),
                            obj("PavementRight", pos=[width / 2 + 1.5, 0, 0],
-                               comps=w.visual([3, 0.15, L], [0, 0.075, 0], [0.65, 0.65, 0.62], "Box")),
+                               comps=w.visual([3, 0.15, L], [0, 0.075, 0], [0.65, 0.65, 0.62], "Box", solid=True)),
                        ]))
     return out
 
@@ -817,7 +831,7 @@ def canvas(w, cities, buses):
             ]),
         cabin_controls(buses),
         driving_controls(),
-    ])
+    ] + onfoot.buttons(rect, caption))
 
     def panel(name, oid, children):
         return obj(name, oid, active=False, comps=[full_rect(), {"class": "Image", "fields": {
@@ -872,7 +886,7 @@ def canvas(w, cities, buses):
                                                       "alignment": "MiddleCenter", "color": [1, 1, 1, 1]}}])]
                   + row_objs),
         ])
-    foot = obj("FootControls", "footControls", comps=[full_rect()])
+    foot = onfoot.foot_controls()
     fade = obj("FadeOverlay", "fadeOverlay", comps=[full_rect(), {
         "class": "Image", "fields": {"color": [0, 0, 0, 0], "raycastTarget": False}},
         {"class": "Animator", "fields": {"controller": "Fade"}}])
@@ -880,9 +894,10 @@ def canvas(w, cities, buses):
                                                                                          "IsFadeOn": False}}])
     ui = obj("UI", "ui", comps=[{"class": "Canvas", "fields": {"uiScaleMode": "ScaleWithScreenSize",
                                                                "referenceResolution": [1280, 720]}}],
-             # The cut-scene fade covers the level but not the screens: the statement
-             # stays readable while the alighting fades behind it.
-             children=[main_canvas, foot, fade, game_ui])
+             # The pads lie under the game's canvas, whose buttons take their touches first. The cut-scene
+             # fade covers the level but not the screens: the statement stays readable while the alighting
+             # fades behind it.
+             children=[foot, main_canvas, fade, game_ui])
     screenfit.fit(ui, {"GameUI": "centre"})
     return [ui, fade_layer]
 

@@ -50,6 +50,35 @@ void VehicleEnterExit::Seat(VehicleController& bus) {
     seated_ = true;
 }
 
+Vec3 VehicleEnterExit::DoorPosition(const VehicleController& bus) const {
+    return bus.Object().TransformPoint(exitOffset);
+}
+
+bool VehicleEnterExit::CanGetIn() const {
+    if (seated_) return false;
+    const int index = GetEngine().Store().GetInt("SelectedPlayer");
+    if (index < 0 || index >= static_cast<int>(vehicles.size())) return false;
+    const VehicleController* bus = vehicles[static_cast<size_t>(index)].Get();
+    if (!bus || bus->Speed() > exitSpeedLimit) return false;
+    const SceneObject* c = character.Get();
+    return !c || Math::Distance(c->Position(), DoorPosition(*bus)) <= enterDistance;
+}
+
+bool VehicleEnterExit::CanGetOut() const {
+    if (!seated_) return false;
+    const int index = GetEngine().Store().GetInt("SelectedPlayer");
+    if (index < 0 || index >= static_cast<int>(vehicles.size())) return false;
+    const VehicleController* bus = vehicles[static_cast<size_t>(index)].Get();
+    return bus && bus->Speed() <= exitSpeedLimit;
+}
+
+bool VehicleEnterExit::SeatNow() {
+    VehicleController* bus = SelectedVehicle();
+    if (!bus) return false;
+    Seat(*bus);
+    return true;
+}
+
 bool VehicleEnterExit::GetIn() {
     if (seated_) return false;
     VehicleController* bus = SelectedVehicle();
@@ -59,7 +88,7 @@ bool VehicleEnterExit::GetIn() {
         return false;
     }
     if (const SceneObject* c = character.Get()) {
-        const Vec3 door = bus->Object().TransformPoint(exitOffset);
+        const Vec3 door = DoorPosition(*bus);
         if (Math::Distance(c->Position(), door) > enterDistance) return false;
     }
     Seat(*bus);
@@ -78,7 +107,7 @@ bool VehicleEnterExit::GetOut() {
     if (SceneObject* cam = vehicleCamera.Get()) cam->SetActive(false);
     if (SceneObject* c = character.Get()) {
         const SceneObject& b = bus->Object();
-        c->SetPositionAndRotation(b.TransformPoint(exitOffset), Math::Euler(0.0f, b.EulerAngles().y, 0.0f));
+        c->SetPositionAndRotation(DoorPosition(*bus), Math::Euler(0.0f, b.EulerAngles().y, 0.0f));
         c->SetActive(true);
     }
     seated_ = false;

@@ -42,6 +42,15 @@ class VehicleEnterExit : public Component {
     bool GetIn();
     bool GetOut();
     bool ToggleInOut();
+    // Whether GetIn() / GetOut() would succeed now (nothing is logged).
+    bool CanGetIn() const;
+    bool CanGetOut() const;
+    // Seats the character in the selected bus at once, wherever he stands and
+    // however fast the bus goes (a level that starts again); false when there
+    // is no selected bus.
+    bool SeatNow();
+    // Where the character steps out: the door of the selected bus, in world space.
+    Vec3 DoorPosition(const VehicleController& bus) const;
 
     void Start() override;
     void Update() override;

@@ -126,3 +126,32 @@ TEST_F(VehicleEnterExitTest, ASelectedIndexOutsideTheBusListIsRefusedWithAnError
 }
 
 }  // namespace
+
+// The queries say what GetIn / GetOut would do, without doing it; SeatNow
+// seats the character whatever the distance and speed.
+TEST_F(VehicleEnterExitTest, QueriesAgreeWithTheMovesAndSeatNowIgnoresTheLimits) {
+    VehicleEnterExit* f = MakeFeature(true);
+    world.RunSeconds(1.0f);
+    EXPECT_TRUE(f->CanGetOut());
+    EXPECT_FALSE(f->CanGetIn()) << "he is in";
+    buses[1]->GetComponent<Rigidbody>()->SetVelocity({0, 0, 3.0f});
+    EXPECT_FALSE(f->CanGetOut());
+    buses[1]->GetComponent<Rigidbody>()->SetVelocity({0, 0, 0});
+    ASSERT_TRUE(f->GetOut());
+    EXPECT_FALSE(f->CanGetOut());
+    EXPECT_TRUE(f->CanGetIn());
+
+    character->SetPosition(f->DoorPosition(*buses[1]) + Vec3{f->enterDistance + 0.5f, 0, 0});
+    EXPECT_FALSE(f->CanGetIn());
+    EXPECT_FALSE(f->GetIn());
+    buses[1]->GetComponent<Rigidbody>()->SetVelocity({0, 0, 3.0f});
+    ASSERT_TRUE(f->SeatNow());
+    EXPECT_TRUE(f->IsSeated());
+    EXPECT_FALSE(character->ActiveSelf());
+    EXPECT_EQ(VehicleController::Driven(), buses[1]);
+
+    // An index outside the list: nothing is possible, nothing is seated.
+    world.store().SetInt("SelectedPlayer", 5);
+    EXPECT_FALSE(f->CanGetOut());
+    EXPECT_FALSE(f->SeatNow());
+}
