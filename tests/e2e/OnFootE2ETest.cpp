@@ -58,6 +58,24 @@ class Game {
 TEST(OnFootE2E, GetOutWalkTenMetresAndBackGetInAndDriveOn) {
     Game g;
     ASSERT_TRUE(g.Start());
+    // The driver walks in and takes his seat; the bus is then set down in the departure stop.
+    g.Run(0.5);
+    const std::string bus = g.Ask({{"cmd", "find"}, {"tag", "Player"}})["path"].get<std::string>();
+    ASSERT_TRUE(g.RunUntil(
+        [&] {
+            return g.Ask({{"cmd", "get"},
+                          {"path", bus},
+                          {"component", "PlayerController"},
+                          {"field", "iSCutScene"}})
+                       .value("value", true) == false;
+        },
+        40));
+    const Json stop = g.Ask({{"cmd", "find"}, {"tag", "Start"}});
+    const Json heading = g.Find(bus)["euler"];
+    g.Ask({{"cmd", "teleport"},
+           {"path", bus},
+           {"position", {stop["position"][0], stop["position"][1].get<double>() + 0.6, stop["position"][2]}},
+           {"euler", heading}});
     ASSERT_TRUE(g.RunUntil([&] { return g.Shown("/UI/GameUI/RouteSelectionPanel"); }, 30));
     g.Run(0.5);
     g.Ask({{"cmd", "click"}, {"path", "/UI/GameUI/RouteSelectionPanel/Route0/SelectButton"}});

@@ -326,6 +326,9 @@ TEST(PlayerControllerTest, ALevelCompleteNeedsThisLevelsDestination) {
             EXPECT_FALSE(s.IsFaded()) << "the alighting fade is gone too";
             EXPECT_EQ(s.door->toggles, 1) << "only the arrival's toggle";
         }
+    }
+}
+
 // A bus whose driver has got out is only parked: neither stop zone reacts to
 // it, and both react again once he is back in his seat.
 TEST(PlayerControllerTest, StopZonesIgnoreAnEmptyBus) {
