@@ -51,7 +51,7 @@ class WorldRenderer {
     static void Fill(MeshInstance& out, const RenderItem& item);
 
     GlShader world_, sky_;
-    std::array<std::unique_ptr<GpuMesh>, static_cast<size_t>(MeshShapeKind::Tree) + 1> meshes_;
+    std::array<std::unique_ptr<GpuMesh>, static_cast<size_t>(MeshShapeKind::Crossing) + 1> meshes_;
     GLuint instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;
     GLuint skyVao_ = 0;

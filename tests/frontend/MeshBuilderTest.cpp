@@ -11,7 +11,7 @@ Vec3 At(const MeshVertex& v) {
 }
 
 TEST(MeshBuilder, EveryShapeFillsItsUnitBox) {
-    for (int k = 0; k <= static_cast<int>(MeshShapeKind::Tree); ++k) {
+    for (int k = 0; k <= static_cast<int>(MeshShapeKind::Crossing); ++k) {
         const auto kind = static_cast<MeshShapeKind>(k);
         SCOPED_TRACE(std::string(MeshShape::KindName(kind)));
         const MeshData mesh = MeshBuilder::Build(kind);
