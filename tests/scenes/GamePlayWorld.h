@@ -3,6 +3,7 @@
 // the selected bus through the vehicle package's external input.
 #pragma once
 
+#include "engine/core/Math.h"
 #include "support/TestWorld.h"
 
 #include <string>
@@ -51,6 +52,11 @@ class GamePlayWorld {
     bool DriveRoute(double seconds);
 
   private:
+    // A traffic car ahead of `bus` crossing its way and not waiting for it.
+    bool CrossingCarAhead(SceneObject& bus);
+    // How near the bus has to come to waypoint `k` before it heads for the next one.
+    static float TurnReach(const std::vector<Vec3>& points, size_t k);
+
     int city_;
     int bus_;
     long frames_ = 0;

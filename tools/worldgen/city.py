@@ -9,8 +9,9 @@ blocks). From them this module lays out
   - where each route's destination stop stands (on its last leg, one slot per route arriving the same way)
     and the route's waypoints;
   - street lamps, trees and buildings that keep clear of the streets and stops;
-  - the traffic loops: clockwise round a block on the right-hand lane, so every turn is a right turn and no
-    two loops ever share or cross a lane.
+  - the traffic loops: up and down streets along x on the right-hand lane each way, round at the streets'
+    dead ends, so no two loops ever share or cross a lane (a car only ever waits behind the car ahead of it
+    on its own loop, for the bus, or for nothing: no loop of cars waiting on each other).
 
 check() holds the layout rules; generate.py runs it on every build, so generate.py --check fails on a plan
 that breaks them. Python 3 standard library only.
@@ -18,7 +19,7 @@ that breaks them. Python 3 standard library only.
 
 import math
 
-LANE = 3.5  # the middle of the right-hand lane, from the street's centre line
+LANE = 4.9  # where cars drive: near the kerb of the right-hand half, leaving the middle to the bus
 PAVEMENT = 3.0  # the pavement's width beside the carriageway
 CROSSING = 4.0  # the zebra crossing's depth along the street
 KERB = 0.15  # the pavement's height
@@ -197,24 +198,29 @@ class Plan:
 
     # --- traffic ---
 
-    def loop_points(self, block):
-        """Spline points for a clockwise loop round `block` on the right-hand lane, rounding each corner."""
-        (x0, z0), (x1, z1) = block
-        for p in ((x0, z0), (x1, z0), (x0, z1), (x1, z1)):
-            if tuple(map(float, p)) not in self.junction_set:
-                raise LayoutError("traffic block %s: %s is not a junction" % (block, p))
-        ax, az, bx, bz = x0 + LANE, z0 + LANE, x1 - LANE, z1 - LANE
-        corners = [(ax, az), (ax, bz), (bx, bz), (bx, az)]
+    def loop_points(self, z):
+        """Spline points for a loop along the street along x at `z`: east on the right-hand lane, round at
+        the street's east end, west on the other lane and round at the west end. Returns the points and the
+        loop's length."""
+        st = next((s for s in self.streets if s.axis == "x" and s.at == float(z)), None)
+        if st is None:
+            raise LayoutError("traffic loop: no street along x at z = %s" % z)
+        lo, hi = st.lo + 6.0, st.hi - 6.0
         pts = []
-        for i in range(4):
-            a, b, c = corners[i - 1], corners[i], corners[(i + 1) % 4]
-            din = _unit(b[0] - a[0], b[1] - a[1])
-            dout = _unit(c[0] - b[0], c[1] - b[1])
-            # Into the corner, round it a little inside the lanes' meeting point, and out.
-            pts.append((b[0] - din[0] * 8, b[1] - din[1] * 8))
-            pts.append((b[0] + (dout[0] - din[0]) * 2.3, b[1] + (dout[1] - din[1]) * 2.3))
-            pts.append((b[0] + dout[0] * 8, b[1] + dout[1] * 8))
-        return pts, 2 * ((bx - ax) + (bz - az))
+        n = max(2, int((hi - lo) // 100.0) + 1)
+        for k in range(n + 1):
+            pts.append((lo + (hi - lo) * k / n, st.at - LANE))
+        # Round the east end: a half circle of the lanes' spacing.
+        for a in (-60, 0, 60):
+            r = math.radians(a)
+            pts.append((hi + 4.0 + LANE * math.cos(r) * 0.9, st.at + LANE * math.sin(r)))
+        for k in range(n + 1):
+            pts.append((hi - (hi - lo) * k / n, st.at + LANE))
+        for a in (60, 0, -60):
+            r = math.radians(a)
+            pts.append((lo - 4.0 - LANE * math.cos(r) * 0.9, st.at + LANE * math.sin(r)))
+        length = 2 * (hi - lo) + 2 * math.pi * LANE + 16.0
+        return pts, length
 
 
 def overlap(a, b, tol=0.01):
@@ -247,14 +253,9 @@ def check(plan, routes, loops):
     if routes and total / len(routes) < MIN_TURNS_AVERAGE:
         raise LayoutError("the routes turn %.1f times on average, %.1f wanted" % (total / len(routes),
                                                                                   MIN_TURNS_AVERAGE))
-    lanes = []
-    for block in loops:
-        (x0, z0), (x1, z1) = block
-        lanes.append((x0 + LANE, z0 + LANE, x1 - LANE, z1 - LANE))
-    for i, a in enumerate(lanes):
-        for b in lanes[i + 1:]:
-            if overlap(a, b, -0.5):
-                raise LayoutError("traffic loops %s and %s share a lane" % (a, b))
+    streets = [z for z in loops]
+    if len(set(streets)) != len(streets):
+        raise LayoutError("two traffic loops share a street")
 
 
 # --- what stands along the streets ---------------------------------------------------------------------------

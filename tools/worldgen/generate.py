@@ -229,7 +229,8 @@ def traffic_prefab(w):
     comps = [
         {"class": "Rigidbody", "fields": {"mass": 1200, "useGravity": False, "freezeRotation": True}},
         {"class": "BoxCollider", "fields": {"size": [1.9, 1.5, 4.4], "center": [0, 0.9, 0]}},
-        {"class": "BoxCollider", "fields": {"isTrigger": True, "size": [2.2, 1.5, 5], "center": [0, 0.9, 5]}},
+        # The front volume reaches well ahead, so a car stops short of the bus or the car in front.
+        {"class": "BoxCollider", "fields": {"isTrigger": True, "size": [2.4, 1.5, 8], "center": [0, 0.9, 6.4]}},
         {"class": "SplineMover", "fields": {"speed": 8, "loop": True, "faceAlongPath": True}},
         {"class": "FrontTrigger"},
     ]
@@ -353,8 +354,7 @@ def build(desc):
         game_time = timing["boarding"] + driven / timing["carefulSpeed"] + timing["spare"]
         route_data.append(dict(r, chain=chain, stop=pos, yaw=yaw, points=pts, driven=driven, layout=lay,
                                gameTime=math.ceil(game_time)))
-    loop_blocks = [l["block"] for l in desc["traffic"]["loops"]]
-    city.check(plan, route_data, loop_blocks)
+    city.check(plan, route_data, [l["street"] for l in desc["traffic"]["loops"]])
 
     # --- the canvas -------------------------------------------------------------------------------------
     objects.extend(canvas(w, cities, ["bus%d" % i for i in range(len(desc["buses"]))]))
@@ -482,11 +482,11 @@ def build(desc):
     objects.append(obj("Streets", children=street_objects(w, plan, stops)))
     objects.append(obj("Buildings", children=buildings(w, plan, stops)))
 
-    # --- traffic: clockwise round blocks on the right-hand lane --------------------------------------------
+    # --- traffic: up and down streets along x, on the right-hand lanes ------------------------------------
     car = 0
     for i, l in enumerate(desc["traffic"]["loops"]):
         pid = "trafficPath%d" % i
-        pts, perimeter = plan.loop_points(l["block"])
+        pts, perimeter = plan.loop_points(l["street"])
         objects.append(obj("TrafficPath%d" % i, pid, comps=[
             {"class": "SplinePath", "fields": {"points": [r3([p[0], 0.2, p[1]]) for p in pts], "closed": True}}]))
         n = l["cars"]
