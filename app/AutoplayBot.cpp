@@ -36,6 +36,8 @@ constexpr double kLevelLoadWait = 15.0;
 constexpr float kCruise = 13.0f;         // on a straight
 constexpr float kCorner = 5.0f;          // into a turn, or while pointing well off the line
 constexpr float kWaypointReach = 9.0f;   // a waypoint counts as passed this close
+constexpr float kTurnReach = 13.0f;      // a waypoint where the route turns: the bus swings round on its side
+constexpr float kBusHalf = 6.5f;         // half a bus's length, near enough for every bus of the fleet
 constexpr float kStopAt = 3.0f;          // the stand-still point's distance from the last waypoint
 constexpr float kFullLock = 0.45f;       // radians off the line that ask for full steering
 constexpr int64_t kStuckFrames = 90;     // frames at a stand with the throttle down: stuck
@@ -315,6 +317,10 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
     int64_t stuckFrames = 0;
     int64_t forwardFrames = kStuckFrames + 1;  // since the last backing up: a pull forward comes first
     float backSteer = 0.0f;
+    bool givingWay = false;
+    cars_.clear();
+    for (const JsonValue& car : Ask({{"cmd", "find_all"}, {"tag", "Traffic"}})["paths"])
+        cars_.push_back(car.get<std::string>());
     direction_ = Get(Bus().path, "VehicleController", "drivingDirection").get<int>();
     for (int64_t frame = 0;; ++frame) {
         if (frame % 5 == 0) {
@@ -325,7 +331,7 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
         const BusState bus = Bus();
         const bool last = next + 1 == points.size();
         float d = Math::Length(Flat(points[next] - bus.position));
-        if (!last && d < kWaypointReach) {
+        if (!last && d < Reach(points, next)) {
             ++next;
             d = Math::Length(Flat(points[next] - bus.position));
         }
@@ -344,6 +350,10 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
         if (std::fabs(angle) > 0.6f) target = std::min(target, kCorner);
         // Into the stop: slower the nearer, but never so slow that the bus stalls short of it.
         if (lastNow) target = std::min(target, std::max(1.5f, (d - kStopAt) * 0.35f));
+        // Give way to a car crossing ahead (looked at every few frames; a car waiting for the bus does not
+        // count, the bus goes first).
+        if (frame % 3 == 0) givingWay = CrossingCarAhead(bus);
+        if (givingWay) target = 0.0f;
         const float speed = bus.forwardSpeed;
         if (frame % 60 == 0)
             Log::Infof("Autoplay: at {} heading {:.0f} deg, {:.1f} m/s, waypoint {} of {} {:.0f} m ahead",
@@ -374,7 +384,7 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
         } else if (!arriving) {
             ++forwardFrames;
             const bool behind = std::fabs(angle) > 1.9f && d > kWaypointReach && forwardFrames > kStuckFrames;
-            stuckFrames = std::fabs(speed) < 0.3f ? stuckFrames + 1 : 0;
+            stuckFrames = std::fabs(speed) < 0.3f && !givingWay ? stuckFrames + 1 : 0;
             if (behind || stuckFrames > kStuckFrames) {
                 Log::Infof("Autoplay: backing up at {} ({})", Where(bus.position),
                            behind ? "the waypoint is behind" : "the bus is stuck");
@@ -461,6 +471,34 @@ Vec3 AutoplayBot::PositionOf(const std::string& path) {
     const JsonValue found = Ask({{"cmd", "find"}, {"path", path}});
     if (!found["found"].get<bool>()) throw BotFailure{"there is no object " + path};
     return ToVec3(found["position"]);
+}
+
+float AutoplayBot::Reach(const std::vector<Vec3>& points, size_t k) {
+    if (k == 0 || k + 1 >= points.size()) return kWaypointReach;
+    const Vec3 in = Math::Normalize(Flat(points[k] - points[k - 1]));
+    const Vec3 out = Math::Normalize(Flat(points[k + 1] - points[k]));
+    return glm::dot(in, out) < 0.5f ? kTurnReach : kWaypointReach;
+}
+
+bool AutoplayBot::CrossingCarAhead(const BusState& bus) {
+    for (const std::string& car : cars_) {
+        const JsonValue found = Ask({{"cmd", "find"}, {"path", car}});
+        if (!found["found"].get<bool>() || !found["activeInHierarchy"].get<bool>()) continue;
+        const float yaw = glm::radians(ToVec3(found["euler"]).y);
+        const Vec3 heading{std::sin(yaw), 0.0f, std::cos(yaw)};
+        const float across = glm::dot(heading, bus.right);
+        if (std::fabs(across) < 0.5f) continue;  // along the bus's street, in its own lane
+        const Vec3 to = Flat(ToVec3(found["position"]) - bus.position);
+        const float ahead = glm::dot(to, bus.forward), side = glm::dot(to, bus.right);
+        // Its lane ahead, near enough to stop short of it (once the bus is in the lane, the car waits).
+        if (ahead < kBusHalf + 1.5f || ahead > kBusHalf + 26.0f) continue;
+        const bool inTheWay = std::fabs(side) < 4.5f;
+        const bool coming = side * across < 0.0f && std::fabs(side) < 28.0f;
+        if (!inTheWay && !coming) continue;
+        if (Get(car, "Rigidbody", "isKinematic").get<bool>()) continue;  // stopped for the bus
+        return true;
+    }
+    return false;
 }
 
 AutoplayBot::BusState AutoplayBot::Bus() {
