@@ -108,6 +108,8 @@ class Plan:
             for n in st.nodes:
                 for side in (-1, 1):
                     edge = n + side * h
+                    if not st.lo <= edge + side * CROSSING <= st.hi:
+                        continue  # the street ends at this junction (a T): no arm this side
                     out.append((self._rect(st, min(edge, edge + side * CROSSING), max(edge, edge + side * CROSSING),
                                            -h, h), self._yaw(st), "Crossing"))
         for (x, z) in self.junctions:
@@ -253,9 +255,14 @@ def check(plan, routes, loops):
     if routes and total / len(routes) < MIN_TURNS_AVERAGE:
         raise LayoutError("the routes turn %.1f times on average, %.1f wanted" % (total / len(routes),
                                                                                   MIN_TURNS_AVERAGE))
-    streets = [z for z in loops]
+    streets = [float(z) for z in loops]
     if len(set(streets)) != len(streets):
         raise LayoutError("two traffic loops share a street")
+    # Traffic in sight: every route drives along a street that cars go up and down.
+    for rd in routes if streets else []:
+        path = rd["layout"]["path"]
+        if not any(a[1] == b[1] and a[1] in streets for a, b in zip(path[:-1], path[1:])):
+            raise LayoutError("route %s-%s never drives along a street with traffic" % (rd["from"], rd["to"]))
 
 
 # --- what stands along the streets ---------------------------------------------------------------------------
