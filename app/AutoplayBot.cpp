@@ -319,8 +319,8 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
     float backSteer = 0.0f;
     bool givingWay = false;
     cars_.clear();
-    for (const JsonValue& car : Ask({{"cmd", "find_all"}, {"tag", "Traffic"}})["paths"])
-        cars_.push_back(car.get<std::string>());
+    const JsonValue traffic = Ask({{"cmd", "find_all"}, {"tag", "Traffic"}});
+    for (const JsonValue& car : traffic["paths"]) cars_.push_back(car.get<std::string>());
     direction_ = Get(Bus().path, "VehicleController", "drivingDirection").get<int>();
     for (int64_t frame = 0;; ++frame) {
         if (frame % 5 == 0) {

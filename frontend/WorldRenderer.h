@@ -1,7 +1,9 @@
 // WorldRenderer: draws the 3D world - the sky, then every RenderItem with
 // flat-shaded lighting from the scene's sun and ambient light (and its fog),
 // through one camera view into the bound framebuffer. Items of one mesh and
-// texture go in one instanced draw; see-through items follow, farthest first.
+// texture go in one instanced draw; soft shadows under vehicles, people,
+// trees and buildings follow in one more, then see-through items, farthest
+// first.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -52,6 +54,7 @@ class WorldRenderer {
 
     GlShader world_, sky_;
     std::array<std::unique_ptr<GpuMesh>, static_cast<size_t>(MeshShapeKind::Crossing) + 1> meshes_;
+    std::unique_ptr<GpuMesh> shadowMesh_;
     GLuint instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;
     GLuint skyVao_ = 0;

@@ -35,6 +35,12 @@ LAMP_SPACING = 60.0
 ASPHALT = [0.24, 0.24, 0.26]
 JUNCTION_ASPHALT = [0.25, 0.25, 0.27]
 PAVING = [0.68, 0.67, 0.63]
+# A clear day: a blue sky that pales to the horizon, a warm sun high in the south-west, soft ambient light
+# and a light haze that takes the far end of the streets.
+SKY_ZENITH = [0.30, 0.52, 0.86]
+DAYLIGHT = {"skybox": "DaySky", "ambientColor": [0.62, 0.66, 0.72], "ambientIntensity": 0.48,
+            "sunColor": [1.0, 0.95, 0.84], "sunIntensity": 0.85, "sunRotation": [48, 35, 0],
+            "fog": True, "fogColor": [0.70, 0.78, 0.90], "fogDensity": 0.0021}
 
 
 class LayoutError(Exception):

@@ -530,7 +530,7 @@ def build(desc):
                                        "targetTexture": "MiniMapTexture", "depth": -1}},
         {"class": "MiniMap"}]))
 
-    scene = {"version": 1, "objects": objects}
+    scene = {"version": 1, "renderSettings": city.DAYLIGHT, "objects": objects}
     return scene, route_data
 
 
@@ -548,8 +548,10 @@ def street_objects(w, plan, stops):
         sx, sz = ((z1 - z0), (x1 - x0)) if along_x else ((x1 - x0), (z1 - z0))
         look = {"Road": ("Road", city.ASPHALT), "Crossing": ("Crossing", city.ASPHALT),
                 "Junction": ("Box", city.JUNCTION_ASPHALT)}[kind]
+        # A slab whose top is 2 cm above the ground, thick enough that the marks painted on it stand a few
+        # millimetres proud of the asphalt and never flicker into it.
         out.append(obj("%s%d" % (kind, i), pos=[cx, 0, cz], rot=[0, yaw, 0],
-                       comps=w.visual([sx, 0.02, sz], [0, 0.01, 0], look[1], look[0])))
+                       comps=w.visual([sx, 0.3, sz], [0, -0.13, 0], look[1], look[0])))
     for i, (x0, z0, x1, z1) in enumerate(plan.pavements()):
         out.append(obj("Pavement%d" % i, pos=[(x0 + x1) / 2, 0, (z0 + z1) / 2],
                        comps=w.visual([x1 - x0, city.KERB, z1 - z0], [0, city.KERB / 2, 0], city.PAVING, "Box")))
@@ -838,6 +840,7 @@ def manifest(desc):
                     "DestinationStop": "DestinationStop.json", "TrafficCar": "TrafficCar.json"},
         "assets": {
             "renderTexture": {"MiniMapTexture": {"width": 256, "height": 256}},
+            "material": {"DaySky": {"color": city.SKY_ZENITH}},
             "audio": {name: {"length": length} for name, length in CABIN_CLIPS.items()},
             "animator": {
                 "Passenger": {
