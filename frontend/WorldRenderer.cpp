@@ -140,6 +140,22 @@ MeshData ShadowMesh() {
     return m;
 }
 
+// The order in which opaque kinds are drawn.
+int DrawRank(MeshShapeKind kind) {
+    switch (kind) {
+        case MeshShapeKind::Bus:
+            return 0;
+        case MeshShapeKind::Building:
+            return 1;
+        case MeshShapeKind::Car:
+            return 2;
+        case MeshShapeKind::Plane:
+            return 100;  // the ground, behind everything
+        default:
+            return 10 + static_cast<int>(kind);
+    }
+}
+
 // What casts a shadow on the ground, and how far the shadow reaches past its footprint.
 float ShadowSpread(MeshShapeKind kind) {
     switch (kind) {
@@ -236,6 +252,40 @@ void WorldRenderer::DrawSky(const WorldView& view, const RenderSettings& setting
     ++drawCalls_;
 }
 
+MeshShapeKind WorldRenderer::DetailAt(const RenderItem& item, float distance) {
+    // How far the small things of a street are drawn, and beyond which distance a building is a plain
+    // block: under the haze nobody sees a window 200 m away, and the software renderer pays for every
+    // vertex it is sent.
+    switch (item.mesh) {
+        case MeshShapeKind::Person:
+            return distance > kPeopleDistance ? kLeftOut : item.mesh;
+        case MeshShapeKind::Wheel:  // under the car's body, and as many vertices as the car
+            return distance > kWheelDistance ? kLeftOut : item.mesh;
+        case MeshShapeKind::Car:
+            return distance > kPropDistance ? kLeftOut
+                   : distance > kCarDetail  ? MeshShapeKind::Box
+                                            : item.mesh;
+        case MeshShapeKind::Tree:
+            return distance > kPropDistance ? kLeftOut : item.mesh;
+        case MeshShapeKind::Cylinder:
+        case MeshShapeKind::Cone:
+        case MeshShapeKind::Box: {
+            // Posts, lamps, benches and signs: small boxes and cylinders.
+            const float longest =
+                std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
+                          glm::length(Vec3(item.model[2]))});
+            return longest < 8.0f && distance > kPropDistance ? kLeftOut : item.mesh;
+        }
+        case MeshShapeKind::Building:
+            return distance > kBuildingDetail ? MeshShapeKind::Box : item.mesh;
+        case MeshShapeKind::Crossing:
+        case MeshShapeKind::Road:
+            return distance > kRoadDetail ? MeshShapeKind::Box : item.mesh;
+        default:
+            return item.mesh;
+    }
+}
+
 bool WorldRenderer::InView(const Mat4& viewProjection, const Mat4& model) {
     // The sphere round the item's unit box (a little larger for the details
     // that stand proud of it) against the view's six planes.
@@ -267,8 +317,17 @@ void WorldRenderer::Draw(const std::vector<RenderItem>& items, const WorldView& 
     order_.clear();
     transparent_.clear();
     const Mat4 viewProjection = view.projection * view.view;
+    if (drawn_.size() < items.size()) {
+        drawn_.resize(items.size() * 2);
+        distance_.resize(items.size() * 2);
+    }
     for (uint32_t i = 0; i < items.size(); ++i) {
         if (!InView(viewProjection, items[i].model)) continue;
+        const float distance = Math::Distance(Vec3(items[i].model[3]), view.eye);
+        const MeshShapeKind drawn = DetailAt(items[i], distance);
+        if (drawn == kLeftOut) continue;
+        drawn_[i] = drawn;
+        distance_[i] = distance;
         if (items[i].Transparent()) {
             const Vec3 at = Vec3(items[i].model[3]);
             transparent_.emplace_back(glm::dot(at - view.eye, at - view.eye), i);
@@ -277,8 +336,11 @@ void WorldRenderer::Draw(const std::vector<RenderItem>& items, const WorldView& 
         }
     }
     std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-        if (items[a].mesh != items[b].mesh) return items[a].mesh < items[b].mesh;
-        return items[a].texture.get() < items[b].texture.get();
+        // Kinds that hide much first and the ground last, near before far within a kind: the
+        // depth test then spares the shading of most hidden pixels.
+        if (drawn_[a] != drawn_[b]) return DrawRank(drawn_[a]) < DrawRank(drawn_[b]);
+        if (items[a].texture != items[b].texture) return items[a].texture.get() < items[b].texture.get();
+        return distance_[a] < distance_[b];
     });
     std::sort(transparent_.begin(), transparent_.end(),
               [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -289,9 +351,9 @@ void WorldRenderer::Draw(const std::vector<RenderItem>& items, const WorldView& 
     for (uint32_t i : order_) {
         const RenderItem& item = items[i];
         Fill(instances_[n], item);
-        if (batches_.empty() || batches_.back().mesh != item.mesh ||
+        if (batches_.empty() || batches_.back().mesh != drawn_[i] ||
             batches_.back().texture->get() != item.texture.get())
-            batches_.push_back(Batch{item.mesh, &item.texture, n, 0});
+            batches_.push_back(Batch{drawn_[i], &item.texture, n, 0});
         ++batches_.back().count;
         ++n;
     }
@@ -306,7 +368,7 @@ void WorldRenderer::Draw(const std::vector<RenderItem>& items, const WorldView& 
                           : Vec2{0.0f, 0.0f};
     for (uint32_t i : order_) {
         const RenderItem& item = items[i];
-        const float spread = ShadowSpread(item.mesh);
+        const float spread = drawn_[i] == item.mesh ? ShadowSpread(item.mesh) : 0.0f;
         if (spread <= 0.0f) continue;
         const Mat4& m = item.model;
         const Vec3 ax{m[0].x, 0.0f, m[0].z}, az{m[2].x, 0.0f, m[2].z};

@@ -558,7 +558,7 @@ def street_objects(w, plan, stops):
     for i, (kind, p, yaw) in enumerate(city.street_furniture(plan, stops)):
         if kind == "Lamp":
             # A pole, and its lamp reaching out over the kerb.
-            comps = w.visual([0.18, 6, 0.18], [0, 3, 0], [0.3, 0.32, 0.35], "Cylinder")
+            comps = w.visual([0.18, 6, 0.18], [0, 3, 0], [0.3, 0.32, 0.35], "Box")
             if w.mesh:
                 comps.append({"class": "MeshShape", "fields": {"shape": "Box", "size": [0.35, 0.2, 1.4],
                                                                "center": [0, 5.95, 0.6], "color": [1, 0.93, 0.7],
