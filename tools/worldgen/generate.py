@@ -192,7 +192,7 @@ def departure_stop_prefab(w):
     ])}
 
 
-def shelter(w):
+def shelter(w, at=0.0):
     """An open shelter on the pavement beside the kerb: a roof on posts and a low glass back, so the view
     past it stays clear."""
     glass = [0.62, 0.78, 0.88]
@@ -203,7 +203,7 @@ def shelter(w):
     for k, z in enumerate((-2.35, 2.35)):
         parts.append(obj("Post%d" % k, pos=[0.8, 0, z], comps=w.visual([0.1, 2.5, 0.1], [0, 1.25, 0], frame,
                                                                        "Cylinder")))
-    return obj("Shelter", "shelter", pos=[8.9, city.KERB, 0], children=parts)
+    return obj("Shelter", "shelter", pos=[8.9, city.KERB, at], children=parts)
 
 
 def destination_stop_prefab(w):
@@ -216,6 +216,7 @@ def destination_stop_prefab(w):
         obj("Drop1", "drop1", pos=[15, 0, 0]),
         obj("Drop2", "drop2", pos=[14, 0, 5]),
         obj("Sign", "sign", pos=[9, 0, 8], comps=w.visual([0.3, 3, 0.3], [0, 1.5, 0], [0.9, 0.2, 0.2], "Cylinder")),
+        shelter(w, at=-9.5),
     ])}
 
 
