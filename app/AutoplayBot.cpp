@@ -45,6 +45,8 @@ constexpr float kGentleBrake = 0.3f;  // the most brake pedal in ordinary drivin
 constexpr float kGentleThrottle = 0.8f;
 constexpr float kEmergency = 4.0f;       // m/s too fast for the plan: the full pedal is allowed
 constexpr float kWaypointReach = 9.0f;   // a waypoint counts as passed this close
+constexpr float kTurnReach = 13.0f;      // a waypoint where the route turns: the bus swings round on its side
+constexpr float kBusHalf = 6.5f;         // half a bus's length, near enough for every bus of the fleet
 constexpr float kStopAt = 3.0f;          // the stand-still point's distance from the last waypoint
 constexpr float kFullLock = 0.45f;       // radians off the line that ask for full steering
 constexpr int64_t kStuckFrames = 90;     // frames at a stand with the throttle down: stuck
@@ -350,6 +352,10 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
     int64_t stuckFrames = 0;
     int64_t forwardFrames = kStuckFrames + 1;  // since the last backing up: a pull forward comes first
     float backSteer = 0.0f;
+    bool givingWay = false;
+    cars_.clear();
+    const JsonValue traffic = Ask({{"cmd", "find_all"}, {"tag", "Traffic"}});
+    for (const JsonValue& car : traffic["paths"]) cars_.push_back(car.get<std::string>());
     direction_ = Get(Bus().path, "VehicleController", "drivingDirection").get<int>();
     if (touch_) touch_->Begin();
     for (int64_t frame = 0;; ++frame) {
@@ -361,7 +367,7 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
         const BusState bus = Bus();
         const bool last = next + 1 == points.size();
         float d = Math::Length(Flat(points[next] - bus.position));
-        if (!last && d < kWaypointReach) {
+        if (!last && d < Reach(points, next)) {
             ++next;
             d = Math::Length(Flat(points[next] - bus.position));
         }
@@ -387,6 +393,10 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
             target = std::min(
                 target, std::max(1.5f, std::min((d - kStopAt) * 0.35f,
                                                 std::sqrt(2.0f * kEasing * std::max(0.0f, d - kStopAt)))));
+        // Give way to a car crossing ahead (looked at every few frames; a car waiting for the bus does not
+        // count, the bus goes first).
+        if (frame % 3 == 0) givingWay = CrossingCarAhead(bus);
+        if (givingWay) target = 0.0f;
         const float speed = bus.forwardSpeed;
         if (frame % 60 == 0)
             Log::Infof("Autoplay: at {} heading {:.0f} deg, {:.1f} m/s, waypoint {} of {} {:.0f} m ahead",
@@ -421,7 +431,7 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
         } else if (!arriving) {
             ++forwardFrames;
             const bool behind = std::fabs(angle) > 1.9f && d > kWaypointReach && forwardFrames > kStuckFrames;
-            stuckFrames = std::fabs(speed) < 0.3f ? stuckFrames + 1 : 0;
+            stuckFrames = std::fabs(speed) < 0.3f && !givingWay ? stuckFrames + 1 : 0;
             if (behind || stuckFrames > kStuckFrames) {
                 Log::Infof("Autoplay: backing up at {} ({})", Where(bus.position),
                            behind ? "the waypoint is behind" : "the bus is stuck");
@@ -511,6 +521,34 @@ Vec3 AutoplayBot::PositionOf(const std::string& path) {
     const JsonValue found = Ask({{"cmd", "find"}, {"path", path}});
     if (!found["found"].get<bool>()) throw BotFailure{"there is no object " + path};
     return ToVec3(found["position"]);
+}
+
+float AutoplayBot::Reach(const std::vector<Vec3>& points, size_t k) {
+    if (k == 0 || k + 1 >= points.size()) return kWaypointReach;
+    const Vec3 in = Math::Normalize(Flat(points[k] - points[k - 1]));
+    const Vec3 out = Math::Normalize(Flat(points[k + 1] - points[k]));
+    return glm::dot(in, out) < 0.5f ? kTurnReach : kWaypointReach;
+}
+
+bool AutoplayBot::CrossingCarAhead(const BusState& bus) {
+    for (const std::string& car : cars_) {
+        const JsonValue found = Ask({{"cmd", "find"}, {"path", car}});
+        if (!found["found"].get<bool>() || !found["activeInHierarchy"].get<bool>()) continue;
+        const float yaw = glm::radians(ToVec3(found["euler"]).y);
+        const Vec3 heading{std::sin(yaw), 0.0f, std::cos(yaw)};
+        const float across = glm::dot(heading, bus.right);
+        if (std::fabs(across) < 0.5f) continue;  // along the bus's street, in its own lane
+        const Vec3 to = Flat(ToVec3(found["position"]) - bus.position);
+        const float ahead = glm::dot(to, bus.forward), side = glm::dot(to, bus.right);
+        // Its lane ahead, near enough to stop short of it (once the bus is in the lane, the car waits).
+        if (ahead < kBusHalf + 1.5f || ahead > kBusHalf + 26.0f) continue;
+        const bool inTheWay = std::fabs(side) < 4.5f;
+        const bool coming = side * across < 0.0f && std::fabs(side) < 28.0f;
+        if (!inTheWay && !coming) continue;
+        if (Get(car, "Rigidbody", "isKinematic").get<bool>()) continue;  // stopped for the bus
+        return true;
+    }
+    return false;
 }
 
 AutoplayBot::BusState AutoplayBot::Bus() {

@@ -124,6 +124,10 @@ class AutoplayBot {
     JsonValue Get(const std::string& path, const char* component, const char* field);
     Vec3 PositionOf(const std::string& path);
     BusState Bus();
+    // How near the bus comes to waypoint `k` before heading for the next one.
+    static float Reach(const std::vector<Vec3>& points, size_t k);
+    // A traffic car ahead crossing the bus's way that is not waiting for the bus.
+    bool CrossingCarAhead(const BusState& bus);
     void Drive(float throttle, float brake, float steer, bool handbrake = false);
     void Stand();
     // Frames until `done` holds (true) or `seconds` have passed (false). Waits
@@ -137,6 +141,7 @@ class AutoplayBot {
     std::unique_ptr<TouchDriver> touch_;  // --touch: the fingers on the on-screen controls
     std::vector<std::string> departureCities_;
     std::string controllerPath_;
+    std::vector<std::string> cars_;  // the scene's traffic, while a route is driven
     int64_t frames_ = 0;
     int direction_ = 1;  // the bus's forward/reverse selector: 1 or -1
     std::string where_;  // what the bot was doing, for a failure's message

@@ -10,7 +10,9 @@
 //   city:   the same with a city around it - 400 buildings, 40 roads, 120 trees,
 //           40 traffic cars, 40 passengers and 30 labels, one of them a clock
 //           changing every second
-//   game:   the game's GamePlay scene from assets/, when it has one
+//   game:   the game's GamePlay scene from assets/, when it has one, at its route list
+//   game_driving: the same once the first route is chosen and the passengers are aboard:
+//           the driving camera behind the bus at the departure stop
 #include "app/App.h"
 #include "app/GameTypes.h"
 #include "engine/core/Engine.h"
@@ -106,8 +108,27 @@ void AddCity(Engine& engine) {
     }
 }
 
+// Chooses the first route of the level's route list and plays on until the bus can be driven.
+bool ToTheDrivingView(Engine& engine, std::string& error) {
+    SceneObject* ui = engine.ActiveScene()->FindByName("GameUI");
+    Component* list = nullptr;
+    if (ui)
+        for (const auto& c : ui->Components())
+            if (c->TypeName() == "LevelSelection") list = c.get();
+    if (!list) {
+        error = "no route list";
+        return false;
+    }
+    for (int i = 0; i < 30; ++i) engine.Tick(1.0f / 30.0f);
+    if (!TypeRegistry::Global().Invoke(*list, "OnClickSelect", JsonValue::array({1}), nullptr, nullptr,
+                                       &error))
+        return false;
+    for (int i = 0; i < 30 * 25; ++i) engine.Tick(1.0f / 30.0f);
+    return true;
+}
+
 void FrontendFrame(benchmark::State& state, const std::string& folder, const std::string& sceneName,
-                   bool city) {
+                   bool city, bool driving = false) {
     Log::ToNowhere();
     std::string why;
     if (!EnsureDisplay(why)) {
@@ -131,6 +152,10 @@ void FrontendFrame(benchmark::State& state, const std::string& folder, const std
     }
     if (auto sky = engine.Assets().Find<Material>("Sky")) engine.GetSystem<RenderSettings>().skybox = sky;
     if (city) AddCity(engine);
+    if (driving && !ToTheDrivingView(engine, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
 
     FrontendOptions options;
     options.fixedFrameTime = 1.0f / 60.0f;
@@ -190,6 +215,10 @@ BENCHMARK_CAPTURE(FrontendFrame, city, std::string(CITYBUS_BENCH_FRONTEND_ASSETS
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(FrontendFrame, game, GameAssets(), std::string("GamePlay"), false)
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(FrontendFrame, game_driving, GameAssets(), std::string("GamePlay"), false, true)
     ->Iterations(kFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

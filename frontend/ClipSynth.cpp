@@ -219,6 +219,18 @@ const std::vector<ClipRecipe>& ClipSynth::Recipes() {
         {"Coin", 0.6f, false, "coins paid out"},
         {"LevelComplete", 2.0f, false, "level complete fanfare"},
         {"LevelFailed", 1.8f, false, "level failed"},
+        // The names the GamePlay scene's cabin gives its sounds.
+        {"BusHorn", 1.0f, false, "the bus's two-tone horn"},
+        {"BusDoor", 1.8f, false, "the passenger door's pneumatic hiss"},
+        {"WiperSweep", 1.0f, true, "one wiper sweep out and back"},
+        {"SeatBeltBuckle", 0.4f, false, "seat-belt buckle click"},
+        {"SeatBeltUnbuckle", 0.5f, false, "seat-belt unbuckled"},
+        {"HandbrakeOn", 0.7f, false, "handbrake applied: a short air hiss"},
+        {"HandbrakeOff", 0.5f, false, "handbrake released: air let in"},
+        {"AnnouncementNextStop", 3.0f, false, "chime: next stop"},
+        {"AnnouncementWelcome", 4.0f, false, "chime: welcome aboard"},
+        {"AnnouncementHoldOn", 3.5f, false, "chime: hold on tight"},
+        {"AnnouncementFinalStop", 4.0f, false, "chime: final stop"},
     };
     return recipes;
 }
@@ -268,6 +280,26 @@ std::vector<float> ClipSynth::Render(std::string_view name, float length, int sa
         Fanfare(s, rate, true);
     else if (name == "LevelFailed")
         Fanfare(s, rate, false);
+    else if (name == "BusHorn")
+        Horn(s, rate, len);
+    else if (name == "BusDoor")
+        Pneumatic(s, rate, len, true);
+    else if (name == "WiperSweep")
+        Wiper(s, rate, len);
+    else if (name == "SeatBeltBuckle" || name == "SeatBeltUnbuckle")
+        Buckle(s, rate);
+    else if (name == "HandbrakeOn")
+        Pneumatic(s, rate, len, false);
+    else if (name == "HandbrakeOff")
+        Pneumatic(s, rate, len, true);
+    else if (name == "AnnouncementNextStop")
+        Chime(s, rate, {{0.0, 76}, {0.45, 79}, {0.9, 84}}, 0.5f);
+    else if (name == "AnnouncementWelcome")
+        Chime(s, rate, {{0.0, 72}, {0.4, 76}, {0.8, 79}, {1.2, 84}}, 0.5f);
+    else if (name == "AnnouncementHoldOn")
+        Chime(s, rate, {{0.0, 79}, {0.35, 79}, {0.7, 74}}, 0.5f);
+    else if (name == "AnnouncementFinalStop")
+        Chime(s, rate, {{0.0, 84}, {0.5, 79}, {1.0, 76}, {1.5, 72}}, 0.5f);
     // A short fade at both ends of clips that do not loop, so none starts or stops with a click.
     if (!recipe->loops) {
         const size_t fade = std::min(s.size() / 2, static_cast<size_t>(rate / 400));

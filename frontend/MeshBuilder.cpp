@@ -150,6 +150,17 @@ void BuildRoad(MeshData& m) {
     MeshBuilder::AddPanel(m, 1, 0.52f, 1, 0.45f, 0.47f, -0.5f, 0.5f, kWhite);
 }
 
+// A zebra crossing on a piece of street that runs along Z: stripes along Z, side by side across X, kept
+// clear of the kerbs.
+void BuildCrossing(MeshData& m) {
+    MeshBuilder::AddBox(m, {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, {{0.26f, 0.26f, 0.28f}, 1});
+    const int stripes = 6;
+    for (int i = 0; i < stripes; ++i) {
+        const float x0 = -0.44f + (i + 0.25f) * (0.88f / stripes), x1 = x0 + 0.5f * (0.88f / stripes);
+        MeshBuilder::AddPanel(m, 1, 0.52f, 1, x0, x1, -0.4f, 0.4f, kWhite);
+    }
+}
+
 void BuildWheel(MeshData& m) {
     MeshBuilder::AddCylinder(m, 0, {0, 0, 0}, 0.5f, 0.5f, 20, kRubber, kRubber);
     for (int side = -1; side <= 1; side += 2) {
@@ -366,6 +377,9 @@ MeshData MeshBuilder::Build(MeshShapeKind kind) {
             break;
         case MeshShapeKind::Tree:
             BuildTree(m);
+            break;
+        case MeshShapeKind::Crossing:
+            BuildCrossing(m);
             break;
     }
     return m;

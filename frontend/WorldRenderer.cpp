@@ -26,14 +26,14 @@ uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec2 vUv;
 out vec4 vColor;
-out vec2 vFlags;
+out vec3 vFlags;
 void main() {
     vec4 world = mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0);
     vWorld = world.xyz;
     vUv = aUv * iUv.xy + iUv.zw;
     vec3 tint = mix(vec3(1.0), iColor.rgb, aColor.a);
     vColor = vec4(aColor.rgb * tint, iColor.a);
-    vFlags = iFlags.xy;
+    vFlags = iFlags.xyz;
     gl_Position = uViewProj * world;
 }
 )";
@@ -42,7 +42,7 @@ const char* kWorldFs = R"(
 in vec3 vWorld;
 in vec2 vUv;
 in vec4 vColor;
-in vec2 vFlags;
+in vec3 vFlags;
 uniform sampler2D uTexture;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
@@ -56,6 +56,12 @@ void main() {
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
     if (dot(n, uEye - vWorld) < 0.0) n = -n;  // the face seen is the one turned to the eye
     vec4 base = vColor;
+    if (vFlags.z > 0.5) {
+        // A soft shadow, multiplied into what lies under it; it fades with the haze.
+        float keep = uFogOn > 0.5 ? clamp(exp(-pow(length(vWorld - uEye) * uFog.w, 2.0)), 0.0, 1.0) : 1.0;
+        fragColor = vec4(mix(vec3(1.0), base.rgb, keep), 1.0);
+        return;
+    }
     if (vFlags.y > 0.5) base *= texture(uTexture, vUv);
     vec3 lit = base.rgb;
     if (vFlags.x < 0.5) {
@@ -106,6 +112,67 @@ Vec3 Rgb(const Color& c) {
     return {c.r, c.g, c.b};
 }
 
+// A flat soft-edged shadow in the unit square: dark in the middle, fading to white (no change under a
+// multiplying blend) at the rim.
+MeshData ShadowMesh() {
+    MeshData m;
+    const float inner = 0.36f, outer = 0.5f, dark = 0.45f;
+    auto v = [](float x, float z, float shade) {
+        MeshVertex out;
+        out.x = x;
+        out.z = z;
+        out.r = out.g = out.b = shade;
+        out.tint = 0.0f;
+        return out;
+    };
+    auto quad = [&](MeshVertex a, MeshVertex b, MeshVertex c, MeshVertex d) {
+        // Facing up: counter-clockwise seen from above in the game's left-handed frame.
+        for (const MeshVertex& p : {a, c, b, a, d, c}) m.vertices.push_back(p);
+    };
+    quad(v(-inner, -inner, dark), v(inner, -inner, dark), v(inner, inner, dark), v(-inner, inner, dark));
+    const float in[4][2] = {{-inner, -inner}, {inner, -inner}, {inner, inner}, {-inner, inner}};
+    const float out[4][2] = {{-outer, -outer}, {outer, -outer}, {outer, outer}, {-outer, outer}};
+    for (int k = 0; k < 4; ++k) {
+        const int n = (k + 1) % 4;
+        quad(v(out[k][0], out[k][1], 1.0f), v(out[n][0], out[n][1], 1.0f), v(in[n][0], in[n][1], dark),
+             v(in[k][0], in[k][1], dark));
+    }
+    return m;
+}
+
+// The order in which opaque kinds are drawn.
+int DrawRank(MeshShapeKind kind) {
+    switch (kind) {
+        case MeshShapeKind::Bus:
+            return 0;
+        case MeshShapeKind::Building:
+            return 1;
+        case MeshShapeKind::Car:
+            return 2;
+        case MeshShapeKind::Plane:
+            return 100;  // the ground, behind everything
+        default:
+            return 10 + static_cast<int>(kind);
+    }
+}
+
+// What casts a shadow on the ground, and how far the shadow reaches past its footprint.
+float ShadowSpread(MeshShapeKind kind) {
+    switch (kind) {
+        case MeshShapeKind::Bus:
+        case MeshShapeKind::Car:
+            return 1.6f;
+        case MeshShapeKind::Person:
+            return 2.2f;
+        case MeshShapeKind::Building:
+            return 1.18f;
+        case MeshShapeKind::Tree:
+            return 1.1f;
+        default:
+            return 0.0f;
+    }
+}
+
 }  // namespace
 
 WorldRenderer::WorldRenderer() = default;
@@ -122,6 +189,8 @@ bool WorldRenderer::Init(std::string& error) {
         meshes_[k] = std::make_unique<GpuMesh>();
         meshes_[k]->Upload(MeshBuilder::Build(static_cast<MeshShapeKind>(k)));
     }
+    shadowMesh_ = std::make_unique<GpuMesh>();
+    shadowMesh_->Upload(ShadowMesh());
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &skyVao_);
     world_.Use();
@@ -183,6 +252,40 @@ void WorldRenderer::DrawSky(const WorldView& view, const RenderSettings& setting
     ++drawCalls_;
 }
 
+MeshShapeKind WorldRenderer::DetailAt(const RenderItem& item, float distance) {
+    // How far the small things of a street are drawn, and beyond which distance a building is a plain
+    // block: under the haze nobody sees a window 200 m away, and the software renderer pays for every
+    // vertex it is sent.
+    switch (item.mesh) {
+        case MeshShapeKind::Person:
+            return distance > kPeopleDistance ? kLeftOut : item.mesh;
+        case MeshShapeKind::Wheel:  // under the car's body, and as many vertices as the car
+            return distance > kWheelDistance ? kLeftOut : item.mesh;
+        case MeshShapeKind::Car:
+            return distance > kPropDistance ? kLeftOut
+                   : distance > kCarDetail  ? MeshShapeKind::Box
+                                            : item.mesh;
+        case MeshShapeKind::Tree:
+            return distance > kPropDistance ? kLeftOut : item.mesh;
+        case MeshShapeKind::Cylinder:
+        case MeshShapeKind::Cone:
+        case MeshShapeKind::Box: {
+            // Posts, lamps, benches and signs: small boxes and cylinders.
+            const float longest =
+                std::max({glm::length(Vec3(item.model[0])), glm::length(Vec3(item.model[1])),
+                          glm::length(Vec3(item.model[2]))});
+            return longest < 8.0f && distance > kPropDistance ? kLeftOut : item.mesh;
+        }
+        case MeshShapeKind::Building:
+            return distance > kBuildingDetail ? MeshShapeKind::Box : item.mesh;
+        case MeshShapeKind::Crossing:
+        case MeshShapeKind::Road:
+            return distance > kRoadDetail ? MeshShapeKind::Box : item.mesh;
+        default:
+            return item.mesh;
+    }
+}
+
 bool WorldRenderer::InView(const Mat4& viewProjection, const Mat4& model) {
     // The sphere round the item's unit box (a little larger for the details
     // that stand proud of it) against the view's six planes.
@@ -214,8 +317,17 @@ void WorldRenderer::Draw(const std::vector<RenderItem>& items, const WorldView& 
     order_.clear();
     transparent_.clear();
     const Mat4 viewProjection = view.projection * view.view;
+    if (drawn_.size() < items.size()) {
+        drawn_.resize(items.size() * 2);
+        distance_.resize(items.size() * 2);
+    }
     for (uint32_t i = 0; i < items.size(); ++i) {
         if (!InView(viewProjection, items[i].model)) continue;
+        const float distance = Math::Distance(Vec3(items[i].model[3]), view.eye);
+        const MeshShapeKind drawn = DetailAt(items[i], distance);
+        if (drawn == kLeftOut) continue;
+        drawn_[i] = drawn;
+        distance_[i] = distance;
         if (items[i].Transparent()) {
             const Vec3 at = Vec3(items[i].model[3]);
             transparent_.emplace_back(glm::dot(at - view.eye, at - view.eye), i);
@@ -224,27 +336,64 @@ void WorldRenderer::Draw(const std::vector<RenderItem>& items, const WorldView& 
         }
     }
     std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-        if (items[a].mesh != items[b].mesh) return items[a].mesh < items[b].mesh;
-        return items[a].texture.get() < items[b].texture.get();
+        // Kinds that hide much first and the ground last, near before far within a kind: the
+        // depth test then spares the shading of most hidden pixels.
+        if (drawn_[a] != drawn_[b]) return DrawRank(drawn_[a]) < DrawRank(drawn_[b]);
+        if (items[a].texture != items[b].texture) return items[a].texture.get() < items[b].texture.get();
+        return distance_[a] < distance_[b];
     });
     std::sort(transparent_.begin(), transparent_.end(),
               [](const auto& a, const auto& b) { return a.first > b.first; });
 
-    instances_.resize(items.size());
+    if (instances_.size() < items.size() * 2) instances_.resize(items.size() * 2);
     batches_.clear();
     size_t n = 0;
     for (uint32_t i : order_) {
         const RenderItem& item = items[i];
         Fill(instances_[n], item);
-        if (batches_.empty() || batches_.back().mesh != item.mesh ||
+        if (batches_.empty() || batches_.back().mesh != drawn_[i] ||
             batches_.back().texture->get() != item.texture.get())
-            batches_.push_back(Batch{item.mesh, &item.texture, n, 0});
+            batches_.push_back(Batch{drawn_[i], &item.texture, n, 0});
         ++batches_.back().count;
         ++n;
     }
     const size_t opaqueEnd = n;
     drawnItems_ = order_.size() + transparent_.size();
     for (const auto& [distance, i] : transparent_) Fill(instances_[n++], items[i]);
+    // Shadows under what stands on the ground, cast a little away from the sun.
+    const size_t shadowsBegin = n;
+    const Vec3 sunAway = Math::Normalize(settings.SunDirection());
+    const Vec2 lean = glm::length(Vec2{sunAway.x, sunAway.z}) > 1e-3f
+                          ? Vec2{sunAway.x, sunAway.z} / std::max(-sunAway.y, 0.35f)
+                          : Vec2{0.0f, 0.0f};
+    for (uint32_t i : order_) {
+        const RenderItem& item = items[i];
+        const float spread = drawn_[i] == item.mesh ? ShadowSpread(item.mesh) : 0.0f;
+        if (spread <= 0.0f) continue;
+        const Mat4& m = item.model;
+        const Vec3 ax{m[0].x, 0.0f, m[0].z}, az{m[2].x, 0.0f, m[2].z};
+        const float height = std::fabs(m[1].y);
+        const float bottom = m[3].y - 0.5f * height;
+        const float reach = std::min(height * 0.25f, 3.0f);
+        Mat4 s(1.0f);
+        s[0] = Vec4(ax * spread, 0.0f);
+        s[1] = Vec4(0.0f, 1.0f, 0.0f, 0.0f);
+        s[2] = Vec4(az * spread, 0.0f);
+        // On the ground under it (a vehicle's body rides above its wheels; a kerb is 15 cm).
+        const float ground = std::clamp(bottom, 0.0f, 0.15f) + 0.03f;
+        s[3] = Vec4(m[3].x + lean.x * reach, ground, m[3].z + lean.y * reach, 1.0f);
+        if (n >= instances_.size()) instances_.resize(std::max<size_t>(instances_.size() * 2, n + 1));
+        MeshInstance& out = instances_[n++];
+        std::memcpy(out.model, glm::value_ptr(s), sizeof(out.model));
+        out.color[0] = out.color[1] = out.color[2] = out.color[3] = 1.0f;
+        out.uvTransform[0] = out.uvTransform[1] = 1.0f;
+        out.uvTransform[2] = out.uvTransform[3] = 0.0f;
+        out.flags[0] = 1.0f;
+        out.flags[1] = 0.0f;
+        out.flags[2] = 1.0f;
+        out.flags[3] = 0.0f;
+    }
+    const size_t shadowsEnd = n;
 
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     if (n > instanceCapacity_) {
@@ -283,16 +432,36 @@ void WorldRenderer::Draw(const std::vector<RenderItem>& items, const WorldView& 
         meshes_[static_cast<size_t>(b.mesh)]->DrawInstanced(instanceBuffer_, b.first, b.count);
         ++drawCalls_;
     }
-    if (opaqueEnd < n) {
+    if (shadowsBegin < shadowsEnd) {
+        // Multiplied into the ground, pulled towards the eye so they never flicker into it.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-2.0f, -8.0f);
+        glDisable(GL_CULL_FACE);
+        glBindTexture(GL_TEXTURE_2D, textures.Get(nullptr));
+        shadowMesh_->DrawInstanced(instanceBuffer_, shadowsBegin, shadowsEnd - shadowsBegin);
+        ++drawCalls_;
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_CULL_FACE);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    if (opaqueEnd < shadowsBegin) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
+        // Flat see-through marks on the ground (stop zones) keep clear of the road under them.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);
         size_t k = opaqueEnd;
         for (const auto& [distance, i] : transparent_) {
             glBindTexture(GL_TEXTURE_2D, textures.Get(items[i].texture));
             meshes_[static_cast<size_t>(items[i].mesh)]->DrawInstanced(instanceBuffer_, k++, 1);
             ++drawCalls_;
         }
+        glDisable(GL_POLYGON_OFFSET_FILL);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

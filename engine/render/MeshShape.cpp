@@ -52,6 +52,8 @@ std::string_view MeshShape::KindName(MeshShapeKind kind) {
             return "Gate";
         case MeshShapeKind::Tree:
             return "Tree";
+        case MeshShapeKind::Crossing:
+            return "Crossing";
     }
     return "";
 }

@@ -11,7 +11,8 @@
 //     objects of their own so that they turn), Car, Person (legs, body, arms
 //     and head), Building (walls with rows of windows and a roof edge),
 //     Road (asphalt with lane marks along Z), Wheel (tyre and hub, axle along
-//     local X), Gate (posts and a striped arm along X), Tree.
+//     local X), Gate (posts and a striped arm along X), Tree, Crossing (asphalt
+//     with zebra stripes along Z, across a street that runs along Z).
 // Models keep their own details (windows, tyres) and take `color` for their
 // main surfaces. A material's colour multiplies `color`; its main texture
 // covers primitive shapes.
@@ -44,6 +45,7 @@ enum class MeshShapeKind {
     Wheel,
     Gate,
     Tree,
+    Crossing,
 };
 
 class MeshShape : public Component {

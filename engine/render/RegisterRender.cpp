@@ -5,7 +5,7 @@
 
 void RegisterRenderTypes(TypeRegistry& reg) {
     std::vector<std::pair<std::string, MeshShapeKind>> kinds;
-    for (int k = 0; k <= static_cast<int>(MeshShapeKind::Tree); ++k) {
+    for (int k = 0; k <= static_cast<int>(MeshShapeKind::Crossing); ++k) {
         const auto kind = static_cast<MeshShapeKind>(k);
         kinds.emplace_back(std::string(MeshShape::KindName(kind)), kind);
     }

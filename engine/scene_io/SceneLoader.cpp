@@ -1,5 +1,7 @@
 #include "engine/scene_io/SceneLoader.h"
 
+#include "engine/render/RenderSettings.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -81,7 +83,8 @@ class SceneBuild {
         const Scope& scope = NewScope(Scope{"", file, "", 0});
         if (!sceneDoc_.is_object())
             return Fail(scope, "", "a scene file holds an object, got " + JsonKind(sceneDoc_));
-        if (!CheckKeys(sceneDoc_, scope, "", {"version", "objects"}, "a scene file")) return false;
+        if (!CheckKeys(sceneDoc_, scope, "", {"version", "objects", "renderSettings"}, "a scene file"))
+            return false;
         if (!CheckVersion(sceneDoc_, scope, "")) return false;
         const JsonValue* objects = Member(sceneDoc_, "objects");
         if (!objects) return Fail(scope, "", "a scene file needs an \"objects\" array");
@@ -92,7 +95,22 @@ class SceneBuild {
             if (!BuildNode((*objects)[i], scope, "/objects/" + std::to_string(i), nullptr, 1, {}, &made))
                 return false;
         }
-        return Finish();
+        return Finish() && ApplyRenderSettings(scope);
+    }
+
+    // The scene's look: the render settings start from their defaults and take the scene's
+    // "renderSettings" record; a bad record fails the load and keeps the settings as they were.
+    bool ApplyRenderSettings(const Scope& scope) {
+        RenderSettings& settings = scene_.GetEngine().GetSystem<RenderSettings>();
+        const JsonValue before = settings.WriteJson();
+        settings.Reset();
+        const JsonValue* record = Member(sceneDoc_, "renderSettings");
+        std::string e;
+        if (!record || settings.ReadJson(*record, scene_.GetEngine().Assets(), e)) return true;
+        std::string ignored;
+        settings.Reset();
+        settings.ReadJson(before, scene_.GetEngine().Assets(), ignored);
+        return Fail(scope, "/renderSettings", e);
     }
 
     bool PlacePrefab(const std::string& prefab, SceneObject* parent, SceneObject** made) {

@@ -11,7 +11,7 @@ Vec3 At(const MeshVertex& v) {
 }
 
 TEST(MeshBuilder, EveryShapeFillsItsUnitBox) {
-    for (int k = 0; k <= static_cast<int>(MeshShapeKind::Tree); ++k) {
+    for (int k = 0; k <= static_cast<int>(MeshShapeKind::Crossing); ++k) {
         const auto kind = static_cast<MeshShapeKind>(k);
         SCOPED_TRACE(std::string(MeshShape::KindName(kind)));
         const MeshData mesh = MeshBuilder::Build(kind);
@@ -99,3 +99,35 @@ TEST(WorldRenderer, LeavesOutWhatCannotBeInTheView) {
 }
 
 }  // namespace
+
+TEST(WorldRenderer, FarAwaySmallThingsAreLeftOutAndBigOnesDrawnAsBlocks) {
+    auto item = [](MeshShapeKind kind, Vec3 size) {
+        RenderItem it;
+        it.mesh = kind;
+        it.model = glm::scale(Mat4(1.0f), size);
+        return it;
+    };
+    const MeshShapeKind out = WorldRenderer::kLeftOut;
+    struct Case {
+        const char* what;
+        RenderItem item;
+        float distance;
+        MeshShapeKind drawn;
+    };
+    const std::vector<Case> cases = {
+        {"a person near by", item(MeshShapeKind::Person, {0.5f, 1.8f, 0.4f}), 30, MeshShapeKind::Person},
+        {"a person far away", item(MeshShapeKind::Person, {0.5f, 1.8f, 0.4f}), 150, out},
+        {"a building near by", item(MeshShapeKind::Building, {16, 30, 16}), 80, MeshShapeKind::Building},
+        {"a building far away: a block", item(MeshShapeKind::Building, {16, 30, 16}), 400,
+         MeshShapeKind::Box},
+        {"a car at middle distance: a block", item(MeshShapeKind::Car, {1.9f, 1.5f, 4.4f}), 150,
+         MeshShapeKind::Box},
+        {"a car far away", item(MeshShapeKind::Car, {1.9f, 1.5f, 4.4f}), 300, out},
+        {"a lamp post far away", item(MeshShapeKind::Box, {0.18f, 6, 0.18f}), 300, out},
+        {"a long pavement far away stays", item(MeshShapeKind::Box, {3, 0.15f, 110}), 600,
+         MeshShapeKind::Box},
+        {"a street far away: a block", item(MeshShapeKind::Road, {14, 0.3f, 110}), 500, MeshShapeKind::Box},
+        {"the bus, however far", item(MeshShapeKind::Bus, {2.5f, 3, 12}), 900, MeshShapeKind::Bus},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WorldRenderer::DetailAt(c.item, c.distance), c.drawn) << c.what;
+}

@@ -23,6 +23,7 @@
 #include "engine/scene_io/AssetManifest.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/ui/UISystem.h"
+#include "gameplay/RegisterTraffic.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -396,6 +397,55 @@ TEST_F(WindowTest, TheGameWritesAPictureAtAGameTimeAndQuits) {
         colours.insert(png[i * 4] << 16 | png[i * 4 + 1] << 8 | png[i * 4 + 2]);
     EXPECT_GT(colours.size(), 60u);
     stbi_image_free(png);
+}
+
+// The game's own GamePlay scene, a moment after the first route is chosen: the
+// sky is a gradient, not one flat colour, and the departure stop's zone behind
+// the bus, with the route's line in it, is drawn evenly (no band where two
+// marks on the road flicker into each other).
+TEST_F(WindowTest, GamePlayHasASkyGradientAndStopZonesDrawnEvenly) {
+    frontend_.reset();
+    engine_ = std::make_unique<Engine>(EngineOptions{7});
+    engine_->SetStore(SettingsStore::OpenMemory());
+    if (!TypeRegistry::Global().Find("Driver")) RegisterTrafficAndDriverTypes(TypeRegistry::Global());
+    std::string error;
+    AssetManifest manifest;
+    ASSERT_TRUE(manifest.LoadFolder(CITYBUS_ASSETS, error) && manifest.Install(*engine_, error)) << error;
+    engine_->GetSystem<InputSystem>().SetScreenSize(1280, 720);
+    engine_->Store().SetInt("CurrentLevel", 1);
+    engine_->Store().SetInt("SelectedPlayer", 0);
+    ASSERT_TRUE(engine_->LoadSceneNow("GamePlay", &error)) << error;
+    for (int i = 0; i < 30; ++i) engine_->Tick(1.0f / 30.0f);
+    SceneObject& ui = Find("/UI/GameUI");
+    Component* list = nullptr;
+    for (const auto& c : ui.Components())
+        if (c->TypeName() == "LevelSelection") list = c.get();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(TypeRegistry::Global().Invoke(*list, "OnClickSelect", JsonValue::array({1}), nullptr, nullptr,
+                                              &error))
+        << error;
+    for (int i = 0; i < 30 * 25; ++i) engine_->Tick(1.0f / 30.0f);  // boarding, then the driving view
+    Open();
+    Frames(2);
+
+    // The sky over the street ahead: bluer and darker overhead than at the horizon.
+    const Pixel high = At(640, 716), low = At(640, 540);
+    EXPECT_GT(high.b, high.r + 30) << "a blue sky";
+    EXPECT_GT(std::abs(high.r - low.r) + std::abs(high.g - low.g) + std::abs(high.b - low.b), 30)
+        << "the sky is one flat colour";
+
+    // Behind the bus, between it and the horn: the stop zone over the route's line, one even colour
+    // from row to row (a flickering band alternates between the two marks' colours).
+    std::vector<Pixel> column;
+    for (int y = 118; y <= 160; ++y) column.push_back(At(640, y));
+    int jumps = 0;
+    for (size_t i = 1; i < column.size(); ++i) {
+        const Pixel& a = column[i - 1];
+        const Pixel& b = column[i];
+        jumps += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 45;
+    }
+    EXPECT_LE(jumps, 2) << "a striped band in the stop zone";
+    EXPECT_GT(column[10].g, column[10].r + 40) << "the green zone is there";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/packages/vehicle/VehicleController.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene_io/AssetManifest.h"
@@ -122,6 +123,33 @@ bool GamePlayWorld::ChooseRouteAndBoard(int path) {
     return true;
 }
 
+float GamePlayWorld::TurnReach(const std::vector<Vec3>& points, size_t k) {
+    if (k == 0 || k + 1 >= points.size()) return 9.0f;
+    const Vec3 in = points[k] - points[k - 1], out = points[k + 1] - points[k];
+    const float c = glm::dot(Math::Normalize(Vec3{in.x, 0, in.z}), Math::Normalize(Vec3{out.x, 0, out.z}));
+    return c < 0.5f ? 13.0f : 9.0f;
+}
+
+bool GamePlayWorld::CrossingCarAhead(SceneObject& bus) {
+    const Vec3 p = bus.Position(), fwd = bus.Forward(), right = bus.Right();
+    auto* box = bus.GetComponent<BoxCollider>();
+    const float half = box ? box->Size().z * 0.5f : 6.0f;
+    for (SceneObject* car : scene().FindAllWithTag("Traffic")) {
+        auto* body = car->GetComponent<Rigidbody>();
+        if (!body || body->IsKinematic()) continue;  // stopped for the bus: the bus goes first
+        const float across = glm::dot(car->Forward(), right);
+        if (std::fabs(across) < 0.5f) continue;  // along the bus's street, in its own lane
+        const Vec3 to = car->Position() - p;
+        const float ahead = glm::dot(to, fwd), side = glm::dot(to, right);
+        // Its lane ahead, near enough to stop short of it (once the bus is in the lane, the car waits).
+        if (ahead < half + 1.5f || ahead > half + 26.0f) continue;
+        const bool inTheWay = std::fabs(side) < 4.5f;
+        const bool coming = side * across < 0.0f && std::fabs(side) < 28.0f;
+        if (inTheWay || coming) return true;
+    }
+    return false;
+}
+
 bool GamePlayWorld::DriveRoute(double seconds) {
     GameController* gc = Controller();
     std::vector<Vec3> points;
@@ -151,13 +179,15 @@ bool GamePlayWorld::Follow(const std::vector<Vec3>& points, const std::function<
             return false;
         }
         const Vec3 p = bus->Position();
-        const bool last = next + 1 == points.size();
         auto flat = [](Vec3 v) { return Vec3{v.x, 0, v.z}; };
         float d = Math::Length(flat(points[next] - p));
-        if (!last && d < 9.0f) {
+        // A turning waypoint counts as passed a little earlier, so the bus swings round it on its own
+        // side of the junction instead of running wide into the far lane.
+        if (next + 1 < points.size() && d < TurnReach(points, next)) {
             ++next;
             d = Math::Length(flat(points[next] - p));
         }
+        const bool last = next + 1 == points.size();
         const Vec3 to = flat(points[next] - p);
         const float localX = glm::dot(to, bus->Right());
         const float localZ = glm::dot(to, bus->Forward());
@@ -173,6 +203,8 @@ bool GamePlayWorld::Follow(const std::vector<Vec3>& points, const std::function<
         }
         if (std::fabs(angle) > 0.6f) target = std::min(target, 5.0f);
         if (last) target = std::min(target, std::max(0.0f, (d - 3.0f) * 0.35f));
+        // Give way to a car crossing ahead that is not already waiting for the bus.
+        if (CrossingCarAhead(*bus)) target = 0.0f;
         const float speed = vc->ForwardSpeed();
         const float throttle = std::clamp((target - speed) * 0.5f, 0.0f, 1.0f);
         const float brake = last && d < 4.0f ? 1.0f : std::clamp((speed - target) * 0.4f, 0.0f, 1.0f);
@@ -180,6 +212,12 @@ bool GamePlayWorld::Follow(const std::vector<Vec3>& points, const std::function<
         if (std::getenv("CITYBUS_FOLLOWER_TRACE") && ++frames_ % 30 == 0)
             std::fprintf(stderr, "t=%.1f scale=%g pos=(%.1f, %.1f) next=%zu d=%.1f v=%.1f steer=%.2f\n",
                          w.time().GameTime(), w.time().TimeScale(), p.x, p.z, next, d, speed, steer);
+        if (std::getenv("CITYBUS_FOLLOWER_TRACE") && frames_ % 30 == 0)
+            for (SceneObject* car : scene().FindAllWithTag("Traffic"))
+                if (Math::Distance(car->Position(), p) < 20.0f)
+                    std::fprintf(stderr, "   car %s at (%.1f, %.1f) fwd (%.2f, %.2f) kin %d\n",
+                                 car->Name().c_str(), car->Position().x, car->Position().z, car->Forward().x,
+                                 car->Forward().z, car->GetComponent<Rigidbody>()->IsKinematic() ? 1 : 0);
         w.Tick();
     }
     vc->ClearExternalInput();

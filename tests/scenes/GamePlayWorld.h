@@ -61,6 +61,11 @@ class GamePlayWorld {
     bool Follow(const std::vector<Vec3>& points, const std::function<bool()>& done, double seconds);
 
   private:
+    // A traffic car ahead of `bus` crossing its way and not waiting for it.
+    bool CrossingCarAhead(SceneObject& bus);
+    // How near the bus has to come to waypoint `k` before it heads for the next one.
+    static float TurnReach(const std::vector<Vec3>& points, size_t k);
+
     int city_;
     int bus_;
     long frames_ = 0;

@@ -31,12 +31,11 @@ from touch_controls import driving_controls, sensitivity_row  # noqa: E402
 import cab  # noqa: E402
 import onfoot  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import city  # noqa: E402
+
 # Where a departure stop sits on its spur street, from the city centre.
 SPUR_STOP = 45.0
-SPUR_LENGTH = 95.0
-# Distances before the arrival junction at which destination stops stand, one
-# slot per route arriving along the same road.
-ARRIVAL_SLOTS = [55.0, 95.0, 135.0]
 ZONE_SIZE = [16.0, 6.0, 26.0]
 # How far behind its departure stop a bus starts: clear of the zone with the longest bus.
 BUS_SPAWN_BEHIND = 24.0
@@ -198,10 +197,23 @@ def departure_stop_prefab(w):
     ], children=[
         obj("Side", "side", pos=[9, 0, -4]),
         obj("Marker", "marker", comps=w.visual([3, 0.1, 12], [0, 0.05, 0], [1, 0.85, 0.1], "Plane")),
-        obj("Shelter", "shelter", pos=[10.5, 0, 0], comps=w.visual([2, 2.6, 6], [0, 1.3, 0], [0.6, 0.7, 0.8],
-                                                                      solid=True)),
+        shelter(w),
         obj("Sign", "sign", pos=[9, 0, 6], comps=w.visual([0.3, 3, 0.3], [0, 1.5, 0], [0.1, 0.4, 0.9], "Cylinder")),
     ])}
+
+
+def shelter(w, at=0.0):
+    """An open shelter on the pavement beside the kerb: a roof on posts and a low glass back, so the view
+    past it stays clear."""
+    glass = [0.62, 0.78, 0.88]
+    frame = [0.25, 0.28, 0.32]
+    parts = [obj("Roof", pos=[0, 2.5, 0], comps=w.visual([1.7, 0.1, 5], [0, 0, 0], frame)),
+             obj("Back", pos=[0.8, 0, 0], comps=w.visual([0.06, 1.1, 4.6], [0, 1.25, 0], glass)),
+             obj("Bench", pos=[0.45, 0, 0], comps=w.visual([0.45, 0.08, 3], [0, 0.5, 0], [0.55, 0.4, 0.25]))]
+    for k, z in enumerate((-2.35, 2.35)):
+        parts.append(obj("Post%d" % k, pos=[0.8, 0, z], comps=w.visual([0.1, 2.5, 0.1], [0, 1.25, 0], frame,
+                                                                       "Cylinder")))
+    return obj("Shelter", "shelter", pos=[8.9, city.KERB, at], children=parts)
 
 
 def destination_stop_prefab(w):
@@ -214,6 +226,7 @@ def destination_stop_prefab(w):
         obj("Drop1", "drop1", pos=[15, 0, 0]),
         obj("Drop2", "drop2", pos=[14, 0, 5]),
         obj("Sign", "sign", pos=[9, 0, 8], comps=w.visual([0.3, 3, 0.3], [0, 1.5, 0], [0.9, 0.2, 0.2], "Cylinder")),
+        shelter(w, at=-9.5),
     ])}
 
 
@@ -227,7 +240,8 @@ def traffic_prefab(w):
     comps = [
         {"class": "Rigidbody", "fields": {"mass": 1200, "useGravity": False, "freezeRotation": True}},
         {"class": "BoxCollider", "fields": {"size": [1.9, 1.5, 4.4], "center": [0, 0.9, 0]}},
-        {"class": "BoxCollider", "fields": {"isTrigger": True, "size": [2.2, 1.5, 5], "center": [0, 0.9, 5]}},
+        # The front volume reaches well ahead, so a car stops short of the bus or the car in front.
+        {"class": "BoxCollider", "fields": {"isTrigger": True, "size": [2.4, 1.5, 8], "center": [0, 0.9, 6.4]}},
         {"class": "SplineMover", "fields": {"speed": 8, "loop": True, "faceAlongPath": True}},
         {"class": "FrontTrigger"},
     ]
@@ -335,56 +349,35 @@ def build(desc):
     objects.append(obj("Ads", "ads", comps=[{"class": "AdsManager", "fields": {
         "_androidGameId": "citybus-android", "_iOSGameId": "citybus-ios"}}]))
 
-    # Street segments: (a, b, width) in world x, z; buildings keep clear of them.
-    streets = []
-    for road in desc["roads"]:
-        streets.append((J[road["from"]], J[road["to"]], road["width"]))
+    plan = city.Plan(desc)
 
-    # Departure stops, spawn points, spurs.
+    # Departure stops and spawn points, on the street leading out of the city centre.
     departures = {}
     for c in cities:
         centre = J[c["name"]]
         d = c["spur"]
         stop_pos = (centre[0] + d[0] * SPUR_STOP, centre[1] + d[1] * SPUR_STOP)
-        end = (centre[0] + d[0] * SPUR_LENGTH, centre[1] + d[1] * SPUR_LENGTH)
-        streets.append((centre, end, 14))
         yaw = yaw_of(-d[0], -d[1])  # the bus stands facing the city centre
         # The bus starts on the spur behind the stop zone: the driver walks to
         # it first, then the player drives the few metres into the stop.
         spawn = (stop_pos[0] + d[0] * BUS_SPAWN_BEHIND, stop_pos[1] + d[1] * BUS_SPAWN_BEHIND)
-        departures[c["name"]] = {"pos": stop_pos, "yaw": yaw, "end": end, "spawn": spawn}
+        departures[c["name"]] = {"pos": stop_pos, "yaw": yaw, "spawn": spawn}
 
-    # Destination stops: on the last road into the arrival junction.
-    approach_count = {}
+    # Destination stops: on each route's last leg, with straight road after them; waypoints at the city
+    # centre, every junction the route goes through, and the stop itself.
+    slots = {}
     route_data = []
     for r in routes:
         chain = [r["from"]] + r["via"] + [r["to"]]
-        prev, arrive = J[chain[-2]], J[chain[-1]]
-        key = (chain[-2], chain[-1])
-        slot = approach_count.get(key, 0)
-        approach_count[key] = slot + 1
-        length = dist(prev, arrive)
-        t = 1.0 - ARRIVAL_SLOTS[slot] / length
-        pos = lerp(prev, arrive, t)
-        yaw = yaw_of(arrive[0] - prev[0], arrive[1] - prev[1])
-        # Waypoints: the centre of the departure city, the middle of every long road, every junction on the
-        # way, and the stop itself.
-        pts = [J[chain[0]]]
-        for a, b in zip(chain[:-1], chain[1:]):
-            pa, pb = J[a], J[b]
-            if b == chain[-1]:
-                if dist(pa, pos) > 150:
-                    pts.append(lerp(pa, pos, 0.5))
-                pts.append(pos)
-            else:
-                if dist(pa, pb) > 150:
-                    pts.append(lerp(pa, pb, 0.5))
-                pts.append(pb)
-        assert len(pts) <= 8, r
+        lay = plan.route(r, departures[r["from"]]["yaw"], slots)
+        pos = lay["stop"]
+        yaw = yaw_of(*lay["dir"])
+        pts = lay["points"]
         driven = dist(departures[r["from"]]["pos"], pts[0]) + sum(dist(a, b) for a, b in zip(pts[:-1], pts[1:]))
         game_time = timing["boarding"] + driven / timing["carefulSpeed"] + timing["spare"]
-        route_data.append(dict(r, chain=chain, stop=pos, yaw=yaw, points=pts, driven=driven,
+        route_data.append(dict(r, chain=chain, stop=pos, yaw=yaw, points=pts, driven=driven, layout=lay,
                                gameTime=math.ceil(game_time)))
+    city.check(plan, route_data, [l["street"] for l in desc["traffic"]["loops"]])
 
     # --- the canvas -------------------------------------------------------------------------------------
     objects.extend(canvas(w, cities, ["bus%d" % i for i in range(len(desc["buses"]))]))
@@ -501,53 +494,44 @@ def build(desc):
         # The route drawing: a line of flat strips along the route, shown while it is driven.
         start = departures[rd["from"]]["pos"]
         strips = []
-        line = [start] + rd["points"]
+        # The line ends where the stop zone begins: the zone is marked on its own.
+        d = rd["layout"]["dir"]
+        zone_edge = (s[0] - d[0] * ZONE_SIZE[2] / 2, s[1] - d[1] * ZONE_SIZE[2] / 2)
+        line = [start] + rd["points"][:-1] + [zone_edge]
         for k, (a, b) in enumerate(zip(line[:-1], line[1:])):
             m = lerp(a, b, 0.5)
-            strips.append(obj("Stroke%d" % k, pos=[m[0], 0.05, m[1]], rot=[0, yaw_of(b[0] - a[0], b[1] - a[1]), 0],
-                              comps=w.visual([1.2, 0.02, dist(a, b)], [0, 0, 0], [0.1, 0.8, 1.0], "Plane")))
+            strips.append(obj("Stroke%d" % k, pos=[m[0], 0.04, m[1]], rot=[0, yaw_of(b[0] - a[0], b[1] - a[1]), 0],
+                              comps=w.visual([1.2, 0.01, dist(a, b) + 1.2], [0, 0, 0], [0.1, 0.8, 1.0], "Plane")))
         objects.append(obj("%s%sSprite" % (rd["from"], rd["to"]), rid + "Sprite", active=False, children=strips))
         markers = []
-        for k, p in enumerate(rd["points"]):
-            markers.append(obj("Marker%d" % k, pos=[p[0], 0, p[1]],
-                               comps=w.visual([1, 4, 1], [0, 2, 0], [0.1, 0.8, 1.0], "Cone")))
+        # A ring on the road at every junction of the route (the stop has its own zone).
+        for k, p in enumerate(rd["points"][:-1]):
+            markers.append(obj("Marker%d" % k, pos=[p[0], 0.045, p[1]],
+                               comps=w.visual([3, 0.01, 3], [0, 0, 0], [0.1, 0.8, 1.0], "Cylinder")))
         objects.append(obj("%s%sMarkers" % (rd["from"], rd["to"]), rid + "Markers", active=False, children=markers))
         for k, p in enumerate(rd["points"]):
             objects.append(obj("%s%sPoint%d" % (rd["from"], rd["to"], k), "%sPoint%d" % (rid, k),
                                pos=[p[0], 0, p[1]]))
 
-    # --- streets, pavements, buildings -----------------------------------------------------------------------
-    objects.append(obj("Streets", "streets", children=streets_objects(w, streets)))
-    loops = []
-    for c in desc["cities"]:
-        (x0, z0), (x1, z1) = c["traffic"]["loop"]
-        loops.append([(x0, z0), (x1, z0), (x1, z1), (x0, z1)])
-    objects.append(obj("LoopStreets", "loopStreets", children=streets_objects(
-        w, [(l[i], l[(i + 1) % 4], 10) for l in loops for i in range(4)], prefix="Loop")))
-    keep_clear = streets + [(l[i], l[(i + 1) % 4], 10) for l in loops for i in range(4)]
+    # --- streets, pavements, lamps, trees, buildings ----------------------------------------------------------
+    # The pavements are solid: people on foot step up their kerbs; wheels roll over them.
     stops = [departures[c["name"]]["pos"] for c in cities] + [rd["stop"] for rd in route_data]
-    objects.append(obj("Buildings", children=buildings(w, desc, J, keep_clear, stops)))
+    objects.append(obj("Streets", children=street_objects(w, plan, stops)))
+    objects.append(obj("Buildings", children=buildings(w, plan, stops)))
 
-    # --- traffic -----------------------------------------------------------------------------------------
+    # --- traffic: up and down streets along x, on the right-hand lanes ------------------------------------
     car = 0
-    for c, l in zip(desc["cities"], loops):
-        pid = c["name"].lower() + "TrafficPath"
-        (x0, z0), (x1, z1) = l[0], l[2]
-        pts = []
-        # Clockwise round the block on its street, with points near the corners so the curve keeps to it.
-        corners = [(x0, z0), (x0, z1), (x1, z1), (x1, z0)]
-        for i in range(4):
-            a, b = corners[i], corners[(i + 1) % 4]
-            pts.append(lerp(a, b, 0.1))
-            pts.append(lerp(a, b, 0.9))
-        objects.append(obj(c["name"] + "TrafficPath", pid, comps=[
+    for i, l in enumerate(desc["traffic"]["loops"]):
+        pid = "trafficPath%d" % i
+        pts, perimeter = plan.loop_points(l["street"])
+        objects.append(obj("TrafficPath%d" % i, pid, comps=[
             {"class": "SplinePath", "fields": {"points": [r3([p[0], 0.2, p[1]]) for p in pts], "closed": True}}]))
-        perimeter = 2 * ((x1 - x0) + (z1 - z0))
-        n = c["traffic"]["cars"]
+        n = l["cars"]
         for k in range(n):
+            start = pts[(len(pts) * k) // n]
             objects.append({"prefab": "TrafficCar", "id": "car%d" % car, "name": "TrafficCar%d" % car,
-                            "transform": {"position": r3([pts[0][0], 0.2, pts[0][1]])},
-                            "fields": {"SplineMover": {"path": pid, "distance": r3(perimeter * k / n),
+                            "transform": {"position": r3([start[0], 0.2, start[1]])},
+                            "fields": {"SplineMover": {"path": pid, "distance": r3(perimeter * k / n + 3 * i),
                                                        "speed": 7 + (car % 3)}}})
             car += 1
 
@@ -583,7 +567,7 @@ def build(desc):
                                        "targetTexture": "MiniMapTexture", "depth": -1}},
         {"class": "MiniMap"}]))
 
-    scene = {"version": 1, "objects": objects}
+    scene = {"version": 1, "renderSettings": city.DAYLIGHT, "objects": objects}
     return scene, route_data
 
 
@@ -591,49 +575,44 @@ def rid_of(rd):
     return rd["from"].lower() + rd["to"]
 
 
-def streets_objects(w, streets, prefix="Road"):
+def street_objects(w, plan, stops):
+    """The carriageways, junctions, crossings and pavements of the plan, and the lamps and trees."""
     out = []
-    # The pavements are solid: people on foot step up their kerbs; wheels roll over them.
-    for i, (a, b, width) in enumerate(streets):
-        m = lerp(a, b, 0.5)
-        L = dist(a, b) + width
-        yaw = yaw_of(b[0] - a[0], b[1] - a[1])
-        out.append(obj("%s%d" % (prefix, i), pos=[m[0], 0, m[1]], rot=[0, yaw, 0],
-                       comps=w.visual([width, 0.02, L], [0, 0.01, 0], [0.22, 0.22, 0.24], "Road"),
-                       children=[
-                           obj("PavementLeft", pos=[-(width / 2 + 1.5), 0, 0],
-                               comps=w.visual([3, 0.15, L], [0, 0.075, 0], [0.65, 0.65, 0.62], "Box", solid=True)),
-                           obj("PavementRight", pos=[width / 2 + 1.5, 0, 0],
-                               comps=w.visual([3, 0.15, L], [0, 0.075, 0], [0.65, 0.65, 0.62], "Box", solid=True)),
-                       ]))
+    for i, ((x0, z0, x1, z1), yaw, kind) in enumerate(plan.carriageways()):
+        cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+        # Sizes in the piece's own frame: x across the street, z along it.
+        along_x = yaw == 90.0
+        sx, sz = ((z1 - z0), (x1 - x0)) if along_x else ((x1 - x0), (z1 - z0))
+        look = {"Road": ("Road", city.ASPHALT), "Crossing": ("Crossing", city.ASPHALT),
+                "Junction": ("Box", city.JUNCTION_ASPHALT)}[kind]
+        # A slab whose top is 2 cm above the ground, thick enough that the marks painted on it stand a few
+        # millimetres proud of the asphalt and never flicker into it.
+        out.append(obj("%s%d" % (kind, i), pos=[cx, 0, cz], rot=[0, yaw, 0],
+                       comps=w.visual([sx, 0.3, sz], [0, -0.13, 0], look[1], look[0])))
+    for i, (x0, z0, x1, z1) in enumerate(plan.pavements()):
+        out.append(obj("Pavement%d" % i, pos=[(x0 + x1) / 2, 0, (z0 + z1) / 2],
+                       comps=w.visual([x1 - x0, city.KERB, z1 - z0], [0, city.KERB / 2, 0], city.PAVING, "Box",
+                                      solid=True)))
+    for i, (kind, p, yaw) in enumerate(city.street_furniture(plan, stops)):
+        if kind == "Lamp":
+            # A pole, and its lamp reaching out over the kerb.
+            comps = w.visual([0.18, 6, 0.18], [0, 3, 0], [0.3, 0.32, 0.35], "Box")
+            if w.mesh:
+                comps.append({"class": "MeshShape", "fields": {"shape": "Box", "size": [0.35, 0.2, 1.4],
+                                                               "center": [0, 5.95, 0.6], "color": [1, 0.93, 0.7],
+                                                               "unlit": True}})
+        else:
+            comps = w.visual([2.6, 5.5, 2.6], [0, 2.75, 0], [0.25, 0.55, 0.25], "Tree")
+        out.append(obj("%s%d" % (kind, i), pos=[p[0], city.KERB, p[1]], rot=[0, yaw, 0], comps=comps))
     return out
 
 
-def buildings(w, desc, J, keep_clear, stops):
+def buildings(w, plan, stops):
     out = []
-    k = 0
-    for c in desc["cities"]:
-        cx, cz = J[c["name"]]
-        for gx in range(-5, 6):
-            for gz in range(-5, 6):
-                x, z = cx + gx * 32 + 8, cz + gz * 32 + 8
-                if abs(gx) + abs(gz) < 2:
-                    continue
-                # A deterministic spread of sizes.
-                h = 8 + ((gx * 7 + gz * 13 + k) % 5) * 5
-                sx = 12 + ((gx * 3 + gz) % 3) * 3
-                sz = 12 + ((gx + gz * 5) % 3) * 3
-                half_diag = math.hypot(sx, sz) / 2
-                if any(seg_dist((x, z), a, b) < half_diag + wd / 2 + 6 for a, b, wd in keep_clear):
-                    continue
-                if any(dist((x, z), s) < half_diag + 25 for s in stops):
-                    continue
-                if any(dist((x, z), J[o]) < 60 for o in J):
-                    continue
-                colour = [0.55 + 0.1 * (gx % 3), 0.5 + 0.08 * (gz % 3), 0.45 + 0.05 * ((gx + gz) % 4)]
-                out.append(obj("Building%d" % k, pos=[x, 0, z],
-                               comps=w.visual([sx, h, sz], [0, h / 2, 0], colour, "Building", solid=True)))
-                k += 1
+    for k, ((x, z), (sx, h, sz)) in enumerate(city.building_lots(plan, stops, (-80, -330, 580, 580))):
+        colour = [0.55 + 0.1 * (k % 3), 0.5 + 0.08 * ((k // 3) % 3), 0.45 + 0.05 * ((k // 7) % 4)]
+        out.append(obj("Building%d" % k, pos=[x, 0, z],
+                       comps=w.visual([sx, h, sz], [0, h / 2, 0], colour, "Building", solid=True)))
     return out
 
 
@@ -911,6 +890,7 @@ def manifest(desc):
                     "DestinationStop": "DestinationStop.json", "TrafficCar": "TrafficCar.json"},
         "assets": {
             "renderTexture": {"MiniMapTexture": {"width": 256, "height": 256}},
+            "material": {"DaySky": {"color": city.SKY_ZENITH}},
             "audio": {**{name: {"length": length} for name, length in CABIN_CLIPS.items()},
                       "DrivingMusic": {"length": 32}},
             "animator": {

@@ -65,7 +65,7 @@ TEST_F(SceneErrorsTest, StructureErrorsNameTheFileAndThePath) {
             {"not an object", "[]", "Test.json: a scene file holds an object, got an array"},
             {"no objects", "{}", "Test.json: a scene file needs an \"objects\" array"},
             {"unknown top member", R"({"objects": [], "extra": 1})",
-             "Test.json: /extra: 'extra' is not a member of a scene file (version, objects)"},
+             "Test.json: /extra: 'extra' is not a member of a scene file (version, objects, renderSettings)"},
             {"version", R"({"version": 2, "objects": []})",
              "Test.json: /version: this game reads version 1 files, got 2"},
             {"object kind", R"({"objects": [3]})", "Test.json: /objects/0: expected an object, got a number"},

@@ -1,4 +1,6 @@
 #include "engine/reflect/AllFieldTypes.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/scene_io/AssetManifest.h"
 #include "engine/scene_io/SceneLoader.h"
 #include "engine/scene_io/SceneWriter.h"
@@ -237,4 +239,39 @@ TEST_F(SceneLoaderTest, InstantiateOfALoadedTreeRemapsItsReferences) {
     e->onDone.Invoke();
     EXPECT_FALSE(door->ActiveSelf());
     EXPECT_TRUE(bus->Find("Door")->ActiveSelf());
+}
+
+// A scene's "renderSettings" record sets the look it is drawn with; a scene
+// without one is drawn with the defaults; a bad record fails the load and
+// keeps the look of the scene before it.
+TEST(SceneLoaderRenderSettings, EachSceneStartsFromTheDefaultsAndABadRecordKeepsTheLookBefore) {
+    RegisterAllFieldTypes();
+    TestWorld w;
+    w.engine().Assets().Add(Material::Make("DaySky", Color{0.3f, 0.5f, 0.9f, 1.0f}));
+    auto& settings = w.engine().GetSystem<RenderSettings>();
+    SceneLoader loader;
+    std::string error;
+    ASSERT_TRUE(loader.LoadFromText(
+        w.scene(),
+        R"({"renderSettings": {"skybox": "DaySky", "fog": true, "fogDensity": 0.002}, "objects": []})",
+        "Day.json", error))
+        << error;
+    ASSERT_TRUE(settings.skybox);
+    EXPECT_EQ(settings.skybox->name, "DaySky");
+    EXPECT_TRUE(settings.fog);
+    EXPECT_FLOAT_EQ(settings.fogDensity, 0.002f);
+
+    EXPECT_FALSE(loader.LoadFromText(w.scene(), R"({"renderSettings": {"fog": false, "skybox": "Night"},
+                                                    "objects": []})",
+                                     "Night.json", error));
+    EXPECT_NE(
+        error.find("Night.json: /renderSettings: renderSettings/skybox: there is no material named 'Night'"),
+        std::string::npos)
+        << error;
+    EXPECT_TRUE(settings.fog) << "the look of the day scene stays";
+    EXPECT_TRUE(settings.skybox);
+
+    ASSERT_TRUE(loader.LoadFromText(w.scene(), R"({"objects": []})", "Plain.json", error)) << error;
+    EXPECT_EQ(settings.skybox, nullptr);
+    EXPECT_FALSE(settings.fog);
 }
