@@ -215,6 +215,7 @@ const std::vector<ClipRecipe>& ClipSynth::Recipes() {
         {"AnnouncementChime", 2.4f, false, "three-tone chime before a stop announcement"},
         {"ArrivalChime", 1.8f, false, "two-tone chime at a stop"},
         {"MenuMusic", 16.0f, true, "menu music, eight bars"},
+        {"DrivingMusic", 24.0f, true, "the level's music, the menu's tune at two thirds of its pace"},
         {"ButtonClick", 0.08f, false, "menu button click"},
         {"Coin", 0.6f, false, "coins paid out"},
         {"LevelComplete", 2.0f, false, "level complete fanfare"},
@@ -270,7 +271,7 @@ std::vector<float> ClipSynth::Render(std::string_view name, float length, int sa
         Chime(s, rate, {{0.0, 79}, {0.55, 76}, {1.1, 72}}, 0.55f);
     else if (name == "ArrivalChime")
         Chime(s, rate, {{0.0, 76}, {0.5, 72}}, 0.55f);
-    else if (name == "MenuMusic")
+    else if (name == "MenuMusic" || name == "DrivingMusic")
         MenuMusic(s, rate, len);
     else if (name == "ButtonClick")
         Click(s, rate, 1800.0, 0.5f);

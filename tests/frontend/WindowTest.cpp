@@ -10,6 +10,7 @@
 #include "frontend/RunWindowed.h"
 #include "frontend/VirtualDisplay.h"
 #include "frontend/Window.h"
+#include "gameplay/PlayerController.h"
 
 #include "app/GameTypes.h"
 #include "engine/audio/AudioSystem.h"
@@ -414,17 +415,21 @@ TEST_F(WindowTest, GamePlayHasASkyGradientAndStopZonesDrawnEvenly) {
     engine_->GetSystem<InputSystem>().SetScreenSize(1280, 720);
     engine_->Store().SetInt("CurrentLevel", 1);
     engine_->Store().SetInt("SelectedPlayer", 0);
+    engine_->Store().SetInt("Controller", 0);  // the first level's choice of layouts answered
     ASSERT_TRUE(engine_->LoadSceneNow("GamePlay", &error)) << error;
-    for (int i = 0; i < 30; ++i) engine_->Tick(1.0f / 30.0f);
-    SceneObject& ui = Find("/UI/GameUI");
-    Component* list = nullptr;
-    for (const auto& c : ui.Components())
-        if (c->TypeName() == "LevelSelection") list = c.get();
-    ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(TypeRegistry::Global().Invoke(*list, "OnClickSelect", JsonValue::array({1}), nullptr, nullptr,
-                                              &error))
-        << error;
-    for (int i = 0; i < 30 * 25; ++i) engine_->Tick(1.0f / 30.0f);  // boarding, then the driving view
+    // The driver walks in and takes his seat: the driving view, behind the bus on its way into the
+    // departure stop, with the stop zone ahead.
+    SceneObject* bus = nullptr;
+    for (int i = 0; i < 3; ++i) engine_->Tick(1.0f / 30.0f);
+    for (SceneObject* o : engine_->ActiveScene()->FindAllWithTag("Player"))
+        if (o->ActiveInHierarchy()) bus = o;
+    ASSERT_NE(bus, nullptr);
+    const PlayerController* player = bus->GetComponent<PlayerController>();
+    ASSERT_NE(player, nullptr);
+    for (int i = 0; i < 30 * 40 && (player->iSCutScene || !player->DriverAboard()); ++i)
+        engine_->Tick(1.0f / 30.0f);
+    ASSERT_FALSE(player->iSCutScene);
+    for (int i = 0; i < 30 * 6; ++i) engine_->Tick(1.0f / 30.0f);  // the fade clears
     Open();
     Frames(2);
 
@@ -434,10 +439,10 @@ TEST_F(WindowTest, GamePlayHasASkyGradientAndStopZonesDrawnEvenly) {
     EXPECT_GT(std::abs(high.r - low.r) + std::abs(high.g - low.g) + std::abs(high.b - low.b), 30)
         << "the sky is one flat colour";
 
-    // Behind the bus, between it and the horn: the stop zone over the route's line, one even colour
-    // from row to row (a flickering band alternates between the two marks' colours).
+    // Ahead of the bus, beside it: the stop zone over the road's marks, one even colour from row to row
+    // (a flickering band alternates between the two marks' colours).
     std::vector<Pixel> column;
-    for (int y = 118; y <= 160; ++y) column.push_back(At(640, y));
+    for (int y = 392; y <= 424; ++y) column.push_back(At(540, y));
     int jumps = 0;
     for (size_t i = 1; i < column.size(); ++i) {
         const Pixel& a = column[i - 1];

@@ -203,12 +203,17 @@ TEST(OnFootSceneTest, TheBusAndABuildingStopTheWalkerAndHeStepsUpOntoThePavement
     EXPECT_EQ(pads->inputVectorAnalogic, Vec3(0, 0, 0)) << "letting go of W stops him";
 
     // From the road onto the pavement beside it: up the 15 cm kerb.
-    SceneObject* road = s.g.Find("Road0");
-    ASSERT_NE(road, nullptr);
-    SceneObject* pavement = road->Find("PavementRight");
+    SceneObject* pavement = s.g.Find("Pavement0");
     ASSERT_NE(pavement, nullptr);
-    const Vec3 kerbSide = pavement->TransformPoint({-3.0f, 0, 0});  // on the road, 1.5 m from the kerb
-    const Vec3 across = Math::Normalize(pavement->Position() - kerbSide);
+    const BoxCollider* slab = pavement->GetComponent<BoxCollider>();
+    ASSERT_NE(slab, nullptr);
+    // 1.5 m off the slab's long side, facing across it.
+    const bool thinAlongX = slab->Size().x < slab->Size().z;
+    const float half = 0.5f * (thinAlongX ? slab->Size().x : slab->Size().z);
+    const Vec3 out = thinAlongX ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
+    const Vec3 kerbSide = pavement->TransformPoint(slab->Center()) + out * (half + 1.5f) -
+                          Vec3{0, pavement->TransformPoint(slab->Center()).y, 0};
+    const Vec3 across = -out;
     const float yaw = std::atan2(across.x, across.z) * Math::Rad2Deg;
     s.walker->SetPositionAndRotation(kerbSide + Vec3{0, 0.3f, 0}, Math::Euler(0, yaw, 0));
     pads->xyBase = {0, yaw};

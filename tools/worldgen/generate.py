@@ -429,7 +429,7 @@ def build(desc):
                     "VehicleController": {"maxSpeed": b["maxSpeed"], "maxAcceleration": b["maxAcceleration"]},
                     "PlayerController": {"animFadeCam": "fadeOverlay", "gamePlayCanvas": "mainCanvas",
                                          "gamePlayCanvus": "gameUI"},
-                    "PassengerComfort": comfort_ui.bus_fields(["streets", "loopStreets"])},
+                    "PassengerComfort": comfort_ui.bus_fields(["streets"])},
                 "overrides": {"frontDoor": {"fields": {"PassengerAndLagguageDoorAnimation": door}},
                               # The wipers sit on this bus's windscreen; their switch light is the cabin's.
                               "wipers": {"transform": {"position": r3([0, 0, L / 2 + 0.03])},
@@ -516,7 +516,10 @@ def build(desc):
     # --- streets, pavements, lamps, trees, buildings ----------------------------------------------------------
     # The pavements are solid: people on foot step up their kerbs; wheels roll over them.
     stops = [departures[c["name"]]["pos"] for c in cities] + [rd["stop"] for rd in route_data]
-    objects.append(obj("Streets", children=street_objects(w, plan, stops)))
+    # The carriageways are one group: what the passengers feel as the road (anything else is kerb or grass).
+    roads, sides = street_objects(w, plan, stops)
+    objects.append(obj("Streets", "streets", children=roads))
+    objects.append(obj("StreetSides", children=sides))
     objects.append(obj("Buildings", children=buildings(w, plan, stops)))
 
     # --- traffic: up and down streets along x, on the right-hand lanes ------------------------------------
@@ -576,8 +579,8 @@ def rid_of(rd):
 
 
 def street_objects(w, plan, stops):
-    """The carriageways, junctions, crossings and pavements of the plan, and the lamps and trees."""
-    out = []
+    """The carriageways, junctions and crossings of the plan; and beside them the pavements, lamps and trees."""
+    roads, out = [], []
     for i, ((x0, z0, x1, z1), yaw, kind) in enumerate(plan.carriageways()):
         cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
         # Sizes in the piece's own frame: x across the street, z along it.
@@ -587,8 +590,8 @@ def street_objects(w, plan, stops):
                 "Junction": ("Box", city.JUNCTION_ASPHALT)}[kind]
         # A slab whose top is 2 cm above the ground, thick enough that the marks painted on it stand a few
         # millimetres proud of the asphalt and never flicker into it.
-        out.append(obj("%s%d" % (kind, i), pos=[cx, 0, cz], rot=[0, yaw, 0],
-                       comps=w.visual([sx, 0.3, sz], [0, -0.13, 0], look[1], look[0])))
+        roads.append(obj("%s%d" % (kind, i), pos=[cx, 0, cz], rot=[0, yaw, 0],
+                         comps=w.visual([sx, 0.3, sz], [0, -0.13, 0], look[1], look[0])))
     for i, (x0, z0, x1, z1) in enumerate(plan.pavements()):
         out.append(obj("Pavement%d" % i, pos=[(x0 + x1) / 2, 0, (z0 + z1) / 2],
                        comps=w.visual([x1 - x0, city.KERB, z1 - z0], [0, city.KERB / 2, 0], city.PAVING, "Box",
@@ -604,7 +607,7 @@ def street_objects(w, plan, stops):
         else:
             comps = w.visual([2.6, 5.5, 2.6], [0, 2.75, 0], [0.25, 0.55, 0.25], "Tree")
         out.append(obj("%s%d" % (kind, i), pos=[p[0], city.KERB, p[1]], rot=[0, yaw, 0], comps=comps))
-    return out
+    return roads, out
 
 
 def buildings(w, plan, stops):
@@ -892,7 +895,7 @@ def manifest(desc):
             "renderTexture": {"MiniMapTexture": {"width": 256, "height": 256}},
             "material": {"DaySky": {"color": city.SKY_ZENITH}},
             "audio": {**{name: {"length": length} for name, length in CABIN_CLIPS.items()},
-                      "DrivingMusic": {"length": 32}},
+                      "DrivingMusic": {"length": 24}},
             "animator": {
                 "Passenger": {
                     "parameters": [{"name": "aniSpeed", "type": "float", "default": 0}],
