@@ -281,9 +281,10 @@ int App::RunAutomation(std::istream& in, std::ostream& out) {
     po.frameTime = options_.frameTime;
 #if CITYBUS_HAS_FRONTEND
     // Pictures come from a hidden window opened on the first request; without
-    // a display the request answers why there is none. The hook lives in the
-    // protocol, which goes before the engine.
-    po.screenshot = MakeScreenshotHook(*engine_);
+    // a display the request answers why there is none. A --headless run has no
+    // renderer at all, even with a display, and answers so. The hook lives in
+    // the protocol, which goes before the engine.
+    if (!options_.headless) po.screenshot = MakeScreenshotHook(*engine_);
 #endif
     Protocol protocol(*engine_, po);
     if (recorder_.IsOpen())
