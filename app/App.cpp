@@ -15,6 +15,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene_io/AssetManifest.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/PlayerNotice.h"
 
 #include <unistd.h>
 #if CITYBUS_HAS_FRONTEND
@@ -235,7 +236,10 @@ bool App::OpenStore(std::string& error) {
     std::unique_ptr<SettingsStore> store = SettingsStore::Open(options_.storeFile, &error);
     if (!store) return false;
     Log::Infof("Progress store: {}", store->Location());
+    // The log has said why; the player is told once, at start.
+    const bool unsaved = !store->Persistent();
     engine_->SetStore(std::move(store));
+    if (unsaved) engine_->GetSystem<PlayerNotice>().Show(kProgressNotSavedNotice);
     return true;
 }
 

@@ -75,6 +75,13 @@ class SettingsStore {
     // Call at quiet moments (scene loads): lets the file do its housekeeping.
     void QuietMoment();
 
+    // False while the value in memory under `key` is not the one in the file:
+    // its latest write could not be saved (the value is kept for this run).
+    // Always true for a memory store, which has no file.
+    bool Saved(const std::string& key) const { return unsaved_.empty() || unsaved_.count(key) == 0; }
+    // Why the latest failed write failed; empty when none has.
+    const std::string& LastFailure() const { return lastFailure_; }
+
     // Writes handed to the file since opening, and how many of them failed.
     uint64_t CommitCount() const { return commits_; }
     uint64_t FailedWriteCount() const { return failedWrites_; }
@@ -92,4 +99,5 @@ class SettingsStore {
     std::set<std::string, std::less<>> unsaved_;
     uint64_t commits_ = 0;
     uint64_t failedWrites_ = 0;
+    std::string lastFailure_;
 };
