@@ -36,8 +36,9 @@ class SettingsStore {
 
     // The store kept in the file `path` (its folder is created when missing).
     // Null, with the reason in `error`, when the file was written by a newer
-    // version of the game or is in use by another running game; both leave
-    // the file untouched. A broken file is moved aside and a fresh store
+    // version of the game, is in use by another running game, or is not a
+    // regular file at all (a folder, a FIFO, a device); all leave the path
+    // untouched. A broken file is moved aside and a fresh store
     // started; an unwritable one is read and keeps changes in memory only.
     static std::unique_ptr<SettingsStore> OpenFile(const std::string& path, std::string* error,
                                                    const StoreOptions& options = StoreOptions());
