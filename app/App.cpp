@@ -15,6 +15,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene_io/AssetManifest.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/ui/PlayerNotice.h"
 #include "gameplay/StoreKeys.h"
 
 #include <unistd.h>
@@ -245,7 +246,10 @@ bool App::OpenStore(std::string& error) {
     std::unique_ptr<SettingsStore> store = SettingsStore::Open(options_.storeFile, &error);
     if (!store) return false;
     Log::Infof("Progress store: {}", store->Location());
+    // The log has said why; the player is told once, at start.
+    const bool unsaved = !store->Persistent();
     engine_->SetStore(std::move(store));
+    if (unsaved) engine_->GetSystem<PlayerNotice>().Show(kProgressNotSavedNotice);
     return true;
 }
 
@@ -291,9 +295,10 @@ int App::RunAutomation(std::istream& in, std::ostream& out) {
     po.frameTime = options_.frameTime;
 #if CITYBUS_HAS_FRONTEND
     // Pictures come from a hidden window opened on the first request; without
-    // a display the request answers why there is none. The hook lives in the
-    // protocol, which goes before the engine.
-    po.screenshot = MakeScreenshotHook(*engine_);
+    // a display the request answers why there is none. A --headless run has no
+    // renderer at all, even with a display, and answers so. The hook lives in
+    // the protocol, which goes before the engine.
+    if (!options_.headless) po.screenshot = MakeScreenshotHook(*engine_);
 #endif
     Protocol protocol(*engine_, po);
     if (recorder_.IsOpen())

@@ -31,6 +31,10 @@ class App {
   public:
     static constexpr int kRunFailure = 1;
     static constexpr int kStartFailure = 2;
+    // Shown to the player at start when the progress store cannot be written.
+    static constexpr const char* kProgressNotSavedNotice =
+        "Progress cannot be saved on this device: the save file cannot be written. What you earn "
+        "now is lost when the game closes.";
 
     // The whole program: the command line, then Run on the process's streams.
     static int Main(int argc, const char* const* argv);

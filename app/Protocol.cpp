@@ -585,6 +585,10 @@ void Protocol::StoreSet(const RequestArgs& args, JsonValue& /*answer*/) {
     } else {
         RequestArgs::Fail("\"type\" must be \"int\", \"float\" or \"string\", got \"" + type + "\"");
     }
+    // The game goes on with the value, but the driver learns that it is lost at exit.
+    if (!store.Saved(key))
+        RequestArgs::Fail("\"" + key + "\" was set for this run only: saving it failed (" +
+                          store.LastFailure() + ")");
 }
 
 JsonValue Protocol::StoreValues(const SettingsStore& store) {

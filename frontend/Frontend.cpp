@@ -19,6 +19,7 @@
 #include "frontend/GamepadInput.h"
 #include "frontend/InputMapper.h"
 #include "frontend/Inspector.h"
+#include "frontend/NoticeOverlay.h"
 #include "frontend/PngWriter.h"
 #include "frontend/SensorInput.h"
 #include "frontend/TextCache.h"
@@ -400,6 +401,8 @@ void Frontend::RenderFrame(float dt) {
     ui_->DrawGuiPass(*engine_, *batch_, *textures_);
     AdsOverlay::Draw(*engine_, {static_cast<float>(width), static_cast<float>(height)}, *batch_, *text_,
                      *textures_);
+    NoticeOverlay::Draw(*engine_, {static_cast<float>(width), static_cast<float>(height)}, *batch_, *text_,
+                        *textures_);
     batch_->End();
     text_->EndFrame();
     if (engine_->GetTime().FrameCount() % 300 == 0) {

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "frontend/Frontend.h"
+#include "frontend/PngWriter.h"
 
 #include <memory>
 
@@ -20,6 +21,8 @@ std::function<bool(const std::string& file, std::string& error)> MakeScreenshotH
     // Shared by copies of the hook; the window opens on the first picture.
     auto frontend = std::make_shared<std::unique_ptr<Frontend>>();
     return [&engine, frontend](const std::string& file, std::string& error) -> bool {
+        // A target that must not be replaced is refused before any window opens.
+        if (!PngWriter::CheckTarget(file, error)) return false;
         if (!*frontend) {
             FrontendOptions options;
             options.audio = false;

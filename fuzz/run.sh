@@ -1,36 +1,33 @@
 #!/usr/bin/env bash
-# fuzz/run.sh SECONDS: builds the scene loader fuzzer with clang (libFuzzer,
-# AddressSanitizer, UndefinedBehaviorSanitizer) and runs it for SECONDS
-# seconds (60 when not given) on a corpus seeded from tests/fixtures. Fails on
-# any crash, leak or sanitizer report; the reproducer is left in build/fuzz/.
+# fuzz/run.sh SECONDS [TARGET...]: builds the fuzz targets through CMake (the
+# fuzz preset: clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer over the whole build) and runs each for SECONDS
+# seconds (60 when not given). The targets are scene_loader_fuzzer (scene,
+# prefab and manifest files; corpus seeded from tests/fixtures) and
+# protocol_fuzzer (automation protocol requests; corpus seeded from
+# fuzz/protocol_seeds); without TARGET both run, one after the other. Fails on
+# any crash, leak, time-out or sanitizer report; the reproducer is left in
+# build/fuzz/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 RUN_SECONDS=${1:-60}
-OUT=$ROOT/build/fuzz
-mkdir -p "$OUT/obj" "$OUT/corpus"
+shift || true
+TARGETS=("$@")
+[ ${#TARGETS[@]} -eq 0 ] && TARGETS=(scene_loader_fuzzer protocol_fuzzer)
 
-CXX=${FUZZ_CXX:-clang++}
-FLAGS=(-std=c++20 -O1 -g -fno-omit-frame-pointer
-       -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -I"$ROOT" -DGLM_FORCE_SILENT_WARNINGS=1 -DSPDLOG_FMT_EXTERNAL=1
-       $(pkg-config --cflags spdlog fmt sqlite3))
-LIBS=($(pkg-config --libs spdlog fmt sqlite3) -pthread)
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"${FUZZ_JOBS:-4}" --target "${TARGETS[@]}"
 
-# The engine core and the store (the engine owns one), the registry, the
-# scene loader, the test types that hold every field type, and the target.
-SOURCES=(engine/core/*.cpp engine/store/*.cpp engine/reflect/*.cpp engine/scene_io/*.cpp
-         tests/engine/reflect/AllFieldTypes.cpp fuzz/SceneLoaderFuzzer.cpp)
-
-# Each source compiles on its own, several at a time.
-export CXX OUT
-export FLAGS_STR="${FLAGS[*]} -I$ROOT/tests"
-printf '%s\n' "${SOURCES[@]}" | xargs -P "${FUZZ_JOBS:-8}" -I{} \
-    bash -c '$CXX $FLAGS_STR -c "$1" -o "$OUT/obj/$(echo "$1" | tr / _).o"' _ {}
-OBJECTS=()
-for src in "${SOURCES[@]}"; do OBJECTS+=("$OUT/obj/$(echo "$src" | tr '/' '_').o"); done
-"$CXX" "${FLAGS[@]}" "${OBJECTS[@]}" "${LIBS[@]}" -o "$OUT/scene_loader_fuzzer"
-
-cd "$OUT"
-./scene_loader_fuzzer -max_total_time="$RUN_SECONDS" -max_len=16384 -timeout=20 -rss_limit_mb=2560 \
-    -dict="$ROOT/fuzz/scene.dict" -print_final_stats=1 corpus "$ROOT/tests/fixtures"
+for target in "${TARGETS[@]}"; do
+    case "$target" in
+        scene_loader_fuzzer) seeds=("$ROOT/tests/fixtures") dict="$ROOT/fuzz/scene.dict" ;;
+        protocol_fuzzer) seeds=("$ROOT/fuzz/protocol_seeds") dict="$ROOT/fuzz/protocol.dict" ;;
+        *) echo "fuzz/run.sh: no fuzz target named $target" >&2; exit 2 ;;
+    esac
+    out="$ROOT/build/fuzz/$target"
+    mkdir -p "$out/corpus"
+    echo "== $target ($RUN_SECONDS s)"
+    (cd "$out" && "$ROOT/build/fuzz/fuzz/$target" -max_total_time="$RUN_SECONDS" -max_len=16384 -timeout=20 \
+        -rss_limit_mb=2560 -dict="$dict" -print_final_stats=1 corpus "${seeds[@]}")
+done

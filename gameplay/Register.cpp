@@ -20,7 +20,9 @@ void RegisterGameplayTypes(TypeRegistry& reg) {
         .Field("gameTime", &CityPaths::gameTime)
         .Field("gameShowTime", &CityPaths::gameShowTime)
         .Field("pathDistane", &CityPaths::pathDistane)
-        .Field("cash", &CityPaths::cash)
+        // Money never goes below 0: a scene with a negative route cash is refused.
+        .Field(
+            "cash", &CityPaths::cash, +[](const int32_t& cash) { return cash >= 0; }, "0 or more")
         .Field("pessengerDropPoint", &CityPaths::pessengerDropPoint)
         .Field("distanceWaypoints", &CityPaths::distanceWaypoints);
 

@@ -64,7 +64,7 @@ std::optional<std::string> Unusable(const DailyRewardStore& record, LocalDateTim
     if (record.currDay < 1 || record.currDay > DailyRewardInternal::kCycleDays)
         return fmt::format("its day {} is not a day of the cycle (1 to {})", record.currDay,
                            DailyRewardInternal::kCycleDays);
-    std::optional<LocalDateTime> t = CultureDateTime::Current().Parse(record.lastTime);
+    std::optional<LocalDateTime> t = Util::MomentOf(record);
     if (!t)
         return fmt::format("its time \"{}\" is not a date and time in the {} form",
                            Util::Excerpt(record.lastTime, 64), CultureDateTime::Current().Culture());
@@ -83,6 +83,30 @@ bool StoredButUnread(const std::string& key) {
     return !text || !text->empty();
 }
 
+// A stored record that cannot be used: nobody can say for sure when a day was
+// last paid. The new cycle's day 1 waits a whole day from the last claim that
+// is known (the record's time, when only its day is wrong), else from now, so
+// that no day is paid twice within 24 hours. The record is written at once,
+// so the wait does not start over in the next run.
+void StartAfterUnusableRecord(State& s, std::optional<LocalDateTime> lastClaim) {
+    const LocalDateTime now = Util::Now();
+    if (lastClaim && std::llabs(LocalDateTime::DaysBetween(now, *lastClaim)) >= 1) {
+        StartFresh(s);  // a day or more ago: day 1 is due now
+        return;
+    }
+    const LocalDateTime from = lastClaim ? *lastClaim : now;
+    s.isInitialized = false;
+    s.store = DailyRewardStore{};
+    s.store.lastTime = CultureDateTime::Current().Format(from);
+    s.store.lastTimeIso = Util::IsoWithOffset(from);
+    s.store.currDay = 1;
+    s.store.canClaimReward = false;
+    s.lastMoment = from;
+    Util::SaveStore(s.store, s.dailyRewardStoreKey);
+    Log::Warningf("DailyReward: day 1 of the fresh cycle can be claimed from {}",
+                  from.AddSeconds(86400).ToIso());
+}
+
 void Load(State& s) {
     s.loaded = true;
     s.dailyRewardStoreKey = StoreKeys::DailyRewardStore;
@@ -94,8 +118,10 @@ void Load(State& s) {
                 "DailyReward: the stored record under \"{}\" cannot be used ({}); a fresh "
                 "cycle begins at day 1",
                 s.dailyRewardStoreKey, *why);
-            record.reset();
-        } else if (std::llabs(Util::SpanFromNow(moment).Days()) < 2) {
+            StartAfterUnusableRecord(s, Util::MomentOf(*record));
+            return;
+        }
+        if (std::llabs(Util::SpanFromNow(moment).Days()) < 2) {
             s.store = std::move(*record);
             s.lastMoment = moment;
             DailyRewardInternal::UpdateStore();
@@ -107,13 +133,15 @@ void Load(State& s) {
             "DailyReward: the value under \"{}\" is not a daily reward record; a fresh cycle "
             "begins at day 1",
             s.dailyRewardStoreKey);
+        StartAfterUnusableRecord(s, std::nullopt);
+        return;
     }
     StartFresh(s);
 }
 
 // The span from now to the last claim (negative when it lies in the past).
 TimeSpan SpanOfLastClaim(State& s) {
-    if (std::optional<LocalDateTime> t = CultureDateTime::Current().Parse(s.store.lastTime)) {
+    if (std::optional<LocalDateTime> t = Util::MomentOf(s.store)) {
         s.lastMoment = *t;
         return Util::SpanFromNow(*t);
     }
@@ -160,6 +188,7 @@ void DailyRewardInternal::ClaimTodayReward(const std::function<void()>& refresh,
     if (!s.store.canClaimReward) return;
     const LocalDateTime now = Util::Now();
     s.store.lastTime = CultureDateTime::Current().Format(now);
+    s.store.lastTimeIso = Util::IsoWithOffset(now);
     s.lastMoment = now;
     s.warnedUnreadable = false;
     // currDay + 1, back to 1 past maxDays (compared first: no overflow).

@@ -18,9 +18,14 @@ struct DailyRewardStore {
     int32_t currDay = 0;
     // Whether currDay can be claimed now; recomputed from lastTime by the rules.
     bool canClaimReward = false;
+    // The same moment as lastTime in a form that every culture reads alike:
+    // ISO 8601 local time with its UTC offset, "2026-03-10T09:00:00+01:00".
+    // Empty in records written before it was kept; the rules then read
+    // lastTime.
+    std::string lastTimeIso;
 
-    // A new record: lastTime = the present local time (the game's wall clock)
-    // as text, day 1, claimable.
+    // A new record: lastTime (and lastTimeIso) = the present local time (the
+    // game's wall clock) as text, day 1, claimable.
     static DailyRewardStore GetDefault();
 
     friend bool operator==(const DailyRewardStore&, const DailyRewardStore&) = default;

@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include <ctime>
 #include <variant>
 
 namespace Velmora::DailyReward::Internals {
@@ -43,6 +44,7 @@ std::string Util::ToJson(const DailyRewardStore& record) {
     object["lastTime"] = record.lastTime;
     object["currDay"] = record.currDay;
     object["canClaimReward"] = record.canClaimReward;
+    if (!record.lastTimeIso.empty()) object["lastTimeIso"] = record.lastTimeIso;
     return Json::Dump(object);
 }
 
@@ -67,6 +69,16 @@ std::optional<DailyRewardStore> Util::FromJson(std::string_view text) {
     record.lastTime = std::move(*lastTime);
     record.currDay = *currDay;
     record.canClaimReward = *canClaim;
+    // Optional: older records have no ISO time, and a broken one leaves the culture text.
+    if (object->contains("lastTimeIso")) {
+        if (std::optional<std::string> iso = Json::GetString(*object, "lastTimeIso"))
+            record.lastTimeIso = std::move(*iso);
+        else
+            Log::Warningf(
+                "DailyReward: the daily reward record's lastTimeIso is not a string; its lastTime is "
+                "read instead: {}",
+                Excerpt(text));
+    }
     return record;
 }
 
@@ -103,6 +115,68 @@ void Util::SaveStore(const DailyRewardStore& record, const std::string& key) {
         return;
     }
     SaveStore(*store, record, key);
+}
+
+namespace {
+
+// Seconds east of UTC of the device's time zone at the local wall-clock time
+// `t` (0 when the zone cannot say).
+int64_t LocalUtcOffset(const LocalDateTime& t) {
+    std::tm tm{};
+    tm.tm_year = t.year - 1900;
+    tm.tm_mon = t.month - 1;
+    tm.tm_mday = t.day;
+    tm.tm_hour = t.hour;
+    tm.tm_min = t.minute;
+    tm.tm_sec = t.second;
+    tm.tm_isdst = -1;
+    std::mktime(&tm);  // fills in the zone's offset for that time
+    return tm.tm_gmtoff;
+}
+
+// The same for an instant given as seconds since 1970 in UTC.
+int64_t UtcOffsetAt(int64_t utcSeconds) {
+    const std::time_t at = static_cast<std::time_t>(utcSeconds);
+    std::tm tm{};
+    if (!localtime_r(&at, &tm)) return 0;
+    return tm.tm_gmtoff;
+}
+
+}  // namespace
+
+std::string Util::IsoWithOffset(const LocalDateTime& t) {
+    if (!t.IsValid()) return "";
+    const int64_t offset = LocalUtcOffset(t);
+    const int64_t minutes = (offset < 0 ? -offset : offset) / 60;
+    return fmt::format("{}{}{:02}:{:02}", t.ToIso(), offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+}
+
+std::optional<LocalDateTime> Util::FromIsoWithOffset(std::string_view text) {
+    constexpr size_t kLocal = 19;  // "YYYY-MM-DDTHH:MM:SS"
+    if (text.size() < kLocal + 1) return std::nullopt;
+    std::optional<LocalDateTime> local = LocalDateTime::FromIso(text.substr(0, kLocal));
+    if (!local) return std::nullopt;
+    const std::string_view zone = text.substr(kLocal);
+    int64_t offset = 0;
+    if (zone != "Z") {
+        auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || !digit(zone[1]) || !digit(zone[2]) ||
+            zone[3] != ':' || !digit(zone[4]) || !digit(zone[5]))
+            return std::nullopt;
+        const int hours = (zone[1] - '0') * 10 + (zone[2] - '0');
+        const int minutes = (zone[4] - '0') * 10 + (zone[5] - '0');
+        if (hours > 18 || minutes > 59) return std::nullopt;
+        offset = (zone[0] == '-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+    }
+    const int64_t utc = local->ToSeconds() - offset;
+    return LocalDateTime::FromSeconds(utc + UtcOffsetAt(utc));
+}
+
+std::optional<LocalDateTime> Util::MomentOf(const DailyRewardStore& record) {
+    if (!record.lastTimeIso.empty()) {
+        if (std::optional<LocalDateTime> t = FromIsoWithOffset(record.lastTimeIso)) return t;
+    }
+    return CultureDateTime::Current().Parse(record.lastTime);
 }
 
 LocalDateTime Util::Now() {

@@ -2,8 +2,9 @@
 // stored time to the present.
 //
 // The record is stored as a string value: a compact JSON object with, in this
-// order, "lastTime" (string), "currDay" (number) and "canClaimReward" (true or
-// false). The text comes from outside the game's control (the store can be
+// order, "lastTime" (string), "currDay" (number), "canClaimReward" (true or
+// false) and "lastTimeIso" (string; absent from records written before it was
+// kept, and then not required). The text comes from outside the game's control (the store can be
 // edited, copied or damaged), so reading never trusts it: text that is not
 // such an object (guarded JSON reader, small caps), or lacks one of the three
 // members with its type, gives no record and one log line. A missing key, an
@@ -12,8 +13,12 @@
 // rules' business (DailyRewardInternal).
 //
 // Times are the game's wall clock (WallClock::Game(), so tests and the
-// automation protocol can move it), written and read in the general
-// date-and-time form of the current culture (CultureDateTime::Current()).
+// automation protocol can move it), written in the general date-and-time form
+// of the current culture (CultureDateTime::Current()) and, beside it, as ISO
+// 8601 local time with the UTC offset of the device's time zone. Text of one
+// culture can be misread in another (Buddhist-era years, two-digit years), so
+// readers take the ISO form when the record has one and fall back to the
+// culture's text for older records.
 #pragma once
 
 #include "rewards/DailyRewardStore.h"
@@ -73,6 +78,19 @@ class Util {
     static std::optional<TimeSpan> GetTimeSpanFromNow(std::string_view text);
     // The span from the present local time to `moment` (negative when past).
     static TimeSpan SpanFromNow(const LocalDateTime& moment);
+
+    // "YYYY-MM-DDTHH:MM:SS+HH:MM": `t` on the local wall clock with the UTC
+    // offset the device's time zone has at that time.
+    static std::string IsoWithOffset(const LocalDateTime& t);
+    // The moment in such a text (an offset of "Z" is read as +00:00), as the
+    // local wall clock shows it under the device's time zone now: a record
+    // written before a move to another zone keeps its real age. Empty for
+    // anything else.
+    static std::optional<LocalDateTime> FromIsoWithOffset(std::string_view text);
+    // The moment of a record's last claim: its ISO time when it has a readable
+    // one, else its culture text read in the current culture; empty when
+    // neither reads.
+    static std::optional<LocalDateTime> MomentOf(const DailyRewardStore& record);
 
     // The present local time, and the same as text in the current culture.
     static LocalDateTime Now();

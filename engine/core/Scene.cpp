@@ -101,6 +101,8 @@ SceneObject* Scene::CopyTree(const SceneObject& original, SceneObject* parent, R
     copy->activeInHierarchy_ = copy->activeSelf_ && (!parent || parent->activeInHierarchy_);
     copy->localPosition_ = original.localPosition_;
     copy->localRotation_ = original.localRotation_;
+    copy->eulerHint_ = original.eulerHint_;
+    copy->eulerHintRotation_ = original.eulerHintRotation_;
     copy->localScale_ = original.localScale_;
     table.map[&original] = copy;
     for (auto& c : original.components_) {

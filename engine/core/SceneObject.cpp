@@ -93,6 +93,17 @@ void SceneObject::SetLocalRotation(const Quat& q) {
     localRotation_ = glm::normalize(q);
     MarkPoseChanged();
 }
+void SceneObject::SetLocalEulerAngles(const Vec3& degrees) {
+    SetLocalRotation(Math::Euler(degrees));
+    eulerHint_ = degrees;
+    eulerHintRotation_ = localRotation_;
+}
+std::optional<Vec3> SceneObject::LocalEulerHint() const {
+    const bool same = localRotation_.w == eulerHintRotation_.w && localRotation_.x == eulerHintRotation_.x &&
+                      localRotation_.y == eulerHintRotation_.y && localRotation_.z == eulerHintRotation_.z;
+    if (!same) return std::nullopt;
+    return eulerHint_;
+}
 void SceneObject::SetLocalScale(const Vec3& s) {
     localScale_ = s;
     MarkPoseChanged();

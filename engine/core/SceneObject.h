@@ -12,6 +12,7 @@
 #include "engine/core/Ref.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -46,7 +47,12 @@ public:
     Quat LocalRotation() const { return localRotation_; }
     void SetLocalRotation(const Quat& q);
     Vec3 LocalEulerAngles() const { return Math::ToEuler(localRotation_); }
-    void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(Math::Euler(degrees)); }
+    void SetLocalEulerAngles(const Vec3& degrees);
+    // The Euler angles the local rotation was last set from, as long as it is
+    // still exactly that rotation; empty otherwise. Near a pitch of +-90
+    // degrees many angle triples give one rotation, so the scene writer writes
+    // these back rather than angles computed from the rotation.
+    std::optional<Vec3> LocalEulerHint() const;
     Vec3 LocalScale() const { return localScale_; }
     void SetLocalScale(const Vec3& s);
 
@@ -132,6 +138,8 @@ private:
     bool activeInHierarchy_ = true;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
+    Vec3 eulerHint_{0, 0, 0};
+    Quat eulerHintRotation_{0, 0, 0, 0};  // the rotation eulerHint_ gave; none matches at first
     Vec3 localScale_{1, 1, 1};
     uint64_t poseVersion_ = 0;
     SceneObject* parent_ = nullptr;

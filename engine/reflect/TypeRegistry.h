@@ -152,6 +152,28 @@ class TypeBuilder {
         return *this;
     }
 
+    // A data field that accepts only values for which `valid` holds; any other
+    // value is refused as bad input ("must be <rule>, got <value>") and the
+    // field keeps what it held.
+    template <class F>
+    TypeBuilder& Field(const std::string& name, F T::*member, bool (*valid)(const F&),
+                       const std::string& rule) {
+        Field(name, member);
+        FieldInfo f = *info_->FindField(name);
+        f.read = [member, valid, rule](void* o, const JsonValue& j, RefResolver* r, std::string& e) {
+            F v = static_cast<T*>(o)->*member;
+            if (!Codec<F>::Read(v, j, r, e)) return false;
+            if (!valid(v)) {
+                e = "must be " + rule + ", got " + j.dump();
+                return false;
+            }
+            static_cast<T*>(o)->*member = std::move(v);
+            return true;
+        };
+        Replace(std::move(f));
+        return *this;
+    }
+
     // A value reached through a getter and (optionally) a setter.
     template <class G, class S>
     TypeBuilder& Property(const std::string& name, G (T::*getter)() const, void (T::*setter)(S)) {

@@ -31,12 +31,16 @@ class IdWriter : public RefResolver {
     std::vector<std::string>* problems_;
 };
 
-// Euler angles to a ten-thousandth of a degree, so that writing what was read
-// gives the same text again (the rotation is kept as a quaternion).
+// Euler angles from 0 to 360 degrees, to a ten-thousandth of a degree. The
+// rotation is kept as a quaternion; angles computed from it near a pitch of
+// +-90 degrees are ill-conditioned and would not survive a read and a write,
+// so an object whose rotation still is the one its angles were set from (by
+// the loader, say) writes those angles back, and the written text reads back
+// and writes again to the same text.
 Vec3 TidyAngles(const Vec3& degrees) {
     Vec3 out;
     for (int i = 0; i < 3; ++i) {
-        float a = std::round(degrees[i] * 10000.0f) / 10000.0f;
+        float a = std::round(Math::NormalizeAngle(degrees[i]) * 10000.0f) / 10000.0f;
         if (a >= 360.0f || a == 0.0f) a = 0.0f;  // also turns -0 into 0
         out[i] = a;
     }
@@ -58,7 +62,8 @@ JsonValue WriteNode(const SceneObject& o, IdWriter& ids, std::vector<std::string
         transform["position"] = Codec<Vec3>::Write(o.LocalPosition(), nullptr);
     const Quat q = o.LocalRotation();
     if (std::fabs(std::fabs(q.w) - 1.0f) > 1e-7f)
-        transform["rotation"] = Codec<Vec3>::Write(TidyAngles(o.LocalEulerAngles()), nullptr);
+        transform["rotation"] =
+            Codec<Vec3>::Write(TidyAngles(o.LocalEulerHint().value_or(o.LocalEulerAngles())), nullptr);
     if (!Near(o.LocalScale(), Vec3(1))) transform["scale"] = Codec<Vec3>::Write(o.LocalScale(), nullptr);
     if (!transform.empty()) node["transform"] = std::move(transform);
 

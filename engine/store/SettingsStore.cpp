@@ -147,6 +147,7 @@ void SettingsStore::Put(const std::string& key, const T& value) {
 
 void SettingsStore::ReportFailure(const std::string& key, const std::string& why) {
     ++failedWrites_;
+    lastFailure_ = why;
     if (failedWrites_ <= kFailuresLoggedInFull) {
         Log::Errorf("Progress store: saving \"{}\" failed ({}); the value is kept for this run only", key,
                     why);

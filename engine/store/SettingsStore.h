@@ -36,8 +36,9 @@ class SettingsStore {
 
     // The store kept in the file `path` (its folder is created when missing).
     // Null, with the reason in `error`, when the file was written by a newer
-    // version of the game or is in use by another running game; both leave
-    // the file untouched. A broken file is moved aside and a fresh store
+    // version of the game, is in use by another running game, or is not a
+    // regular file at all (a folder, a FIFO, a device); all leave the path
+    // untouched. A broken file is moved aside and a fresh store
     // started; an unwritable one is read and keeps changes in memory only.
     static std::unique_ptr<SettingsStore> OpenFile(const std::string& path, std::string* error,
                                                    const StoreOptions& options = StoreOptions());
@@ -75,6 +76,13 @@ class SettingsStore {
     // Call at quiet moments (scene loads): lets the file do its housekeeping.
     void QuietMoment();
 
+    // False while the value in memory under `key` is not the one in the file:
+    // its latest write could not be saved (the value is kept for this run).
+    // Always true for a memory store, which has no file.
+    bool Saved(const std::string& key) const { return unsaved_.empty() || unsaved_.count(key) == 0; }
+    // Why the latest failed write failed; empty when none has.
+    const std::string& LastFailure() const { return lastFailure_; }
+
     // Writes handed to the file since opening, and how many of them failed.
     uint64_t CommitCount() const { return commits_; }
     uint64_t FailedWriteCount() const { return failedWrites_; }
@@ -92,4 +100,5 @@ class SettingsStore {
     std::set<std::string, std::less<>> unsaved_;
     uint64_t commits_ = 0;
     uint64_t failedWrites_ = 0;
+    std::string lastFailure_;
 };

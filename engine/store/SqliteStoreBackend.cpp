@@ -135,6 +135,29 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// What is at `path` when it is there and is not a regular file (followed
+// through symbolic links): "a folder", "a FIFO", ...; empty otherwise. Such a
+// path is never opened: opening a FIFO waits for a writer for ever, a device
+// or a folder is not a store, and moving one aside is not the game's to do.
+std::string NotARegularFile(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        struct stat link;
+        // A link to nowhere names the file to create; a loop names nothing.
+        if (err != ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+            return "a symbolic link that cannot be followed";
+        return "";
+    }
+    if (S_ISREG(st.st_mode)) return "";
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISFIFO(st.st_mode)) return "a FIFO (named pipe)";
+    if (S_ISCHR(st.st_mode)) return "a character device";
+    if (S_ISBLK(st.st_mode)) return "a block device";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "not a regular file";
+}
+
 // The schema version recorded in the file's header, read without SQLite so a
 // newer game's file is refused before anything opens it. Empty when the file
 // is missing or not an SQLite database.
@@ -347,6 +370,12 @@ std::unique_ptr<StoreBackend> SqliteStoreBackend::Open(const std::string& path, 
         return std::make_unique<UnwritableStoreBackend>(path, std::move(reason), std::move(lock));
     };
 
+    if (const std::string kind = NotARegularFile(path); !kind.empty()) {
+        return refuse("The progress store " + path + " is " + kind +
+                      ", not a file; it was left untouched. Remove it or start the game with another store "
+                      "(--store FILE).");
+    }
+
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
@@ -383,6 +412,15 @@ std::unique_ptr<StoreBackend> SqliteStoreBackend::Open(const std::string& path, 
             sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             sqlite3_busy_timeout(raw, 200);
             outcome = Validate(raw, &empty);
+            // A file this user may read but not write (left by a run under
+            // another user, say) opens read-only without a word: every save
+            // would fail. Its values are read here, where its log is seen.
+            if (outcome.found == Found::Ok && sqlite3_db_readonly(raw, "main") == 1) {
+                const std::string reason = "the file is read-only for this user";
+                if (empty) return unwritable(reason, std::move(lock));
+                if (LoadValues(raw, values).found == Found::Ok) return unwritable(reason, std::move(lock));
+                outcome = Make(Found::Unwritable, reason);
+            }
         }
         if (outcome.found == Found::Ok) {
             std::string mode;

@@ -12,9 +12,11 @@
 //     fresh store is started; the bad file is never written to;
 //   - a store written by a newer version of the game is refused and left
 //     untouched;
-//   - a store that can be read but not written (read-only folder, full disk)
-//     is loaded and every write fails with a log line, keeping changes in
-//     memory for this run;
+//   - a store that can be read but not written (read-only folder, a file this
+//     user may only read, full disk) is found at start, loaded, and every
+//     write fails with a log line, keeping changes in memory for this run;
+//   - anything at the path that is not a regular file (a folder, a FIFO, a
+//     device, also behind a symbolic link) is refused and left untouched;
 //   - a store already used by another running game is refused (lock file).
 #pragma once
 

@@ -6,11 +6,15 @@
 #include "engine/core/Engine.h"
 #include "engine/data/WallClock.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/store/ReadOnlyFile.h"
 #include "engine/store/SettingsStore.h"
+#include "engine/store/TempFolder.h"
+#include "engine/ui/PlayerNotice.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <filesystem>
@@ -92,7 +96,11 @@ TEST(App, StartUpFailuresExitWithAStatusAndOneMessage) {
         {{"--headless", "--assets", kAssets, "--store", Temp("held.db")},
          2,
          "progress store cannot be opened"},
+        // Opening a FIFO would wait for a writer for ever.
+        {{"--headless", "--assets", kAssets, "--store", Temp("fifo.db")}, 2, "is a FIFO"},
     };
+    std::filesystem::remove(Temp("fifo.db"));
+    ASSERT_EQ(::mkfifo(Temp("fifo.db").c_str(), 0600), 0);
     // The store file of the last case is in use by another game.
     std::string error;
     auto held = SettingsStore::OpenFile(Temp("held.db"), &error);
@@ -107,6 +115,47 @@ TEST(App, StartUpFailuresExitWithAStatusAndOneMessage) {
     held.reset();
     for (const char* suffix : {"", "-wal", "-shm", ".lock"})
         std::filesystem::remove(Temp("held.db") + suffix);
+    std::filesystem::remove(Temp("fifo.db"));
+}
+
+TEST(App, AStoreThatCannotBeWrittenIsToldOnceAndItsFailedSavesAnswerErrors) {
+    TempFolder folder;
+    const std::string path = folder.File("progress.db");
+    {
+        std::string error;
+        auto store = SettingsStore::OpenFile(path, &error);
+        ASSERT_TRUE(store) << error;
+        store->SetInt("TotalCash", 40);
+    }
+    ReadOnlyFile readOnly(path);
+    if (!readOnly.Ok()) GTEST_SKIP() << "cannot make a file read-only here";
+    AppOptions options;
+    ASSERT_TRUE(
+        CommandLine::Parse({"--headless", "--automation", "--assets", kAssets, "--store", path}, options)
+            .run);
+    App app(options);
+    std::istringstream in(R"({"cmd":"store_set","key":"TotalCash","type":"int","value":90})"
+                          "\n"
+                          R"({"cmd":"store_get","key":"TotalCash"})"
+                          "\n"
+                          R"({"cmd":"step","frames":30})"
+                          "\n");
+    std::ostringstream out, err;
+    EXPECT_EQ(app.Run(in, out, err), 0) << err.str();
+    std::istringstream lines(out.str());
+    std::vector<Json> answers;
+    for (std::string line; std::getline(lines, line);) answers.push_back(Json::parse(line));
+    ASSERT_EQ(answers.size(), 3u) << out.str();
+    EXPECT_EQ(answers[0]["ok"], false);
+    EXPECT_NE(answers[0]["error"].get<std::string>().find("saving it failed"), std::string::npos)
+        << answers[0];
+    EXPECT_EQ(answers[1]["value"], 90) << "the run goes on with the value";
+
+    const PlayerNotice* notice = app.GetEngine()->FindSystem<PlayerNotice>();
+    ASSERT_NE(notice, nullptr) << "the player was not told";
+    EXPECT_EQ(notice->ShownCount(), 1);
+    EXPECT_EQ(notice->Text(), App::kProgressNotSavedNotice);
+    EXPECT_TRUE(notice->Visible()) << "half a second in, the notice is still up";
 }
 
 TEST(App, WithoutAutomationItPlaysTheHeadlessDemo) {

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -122,32 +123,24 @@ TEST(CitybusE2E, TheBusDrivesTeleportsAndTakesAVelocity) {
     EXPECT_EQ(p.Wait(), 0);
 }
 
-TEST(CitybusE2E, AScreenshotIsAPictureOrAnError) {
-    // Whether there is a renderer depends on the build (the window front end)
-    // and the machine (a display, or a private X server, and OpenGL). Either
-    // the picture is written, or the answer says why not; the game goes on.
+TEST(CitybusE2E, AHeadlessRunTakesNoScreenshotEvenWithADisplay) {
+    // --headless means no renderer, whether or not a display is present (the
+    // window tests take the automation's pictures of a run with a window).
     const std::string file = Temp("shot.png");
     std::filesystem::remove(file);
     CitybusProcess p;
-    // The display and GL libraries keep allocations to the end of the process
-    // that are not the game's; leak checks are for the game's own tests.
-    ASSERT_TRUE(p.Start(Automation(), {"ASAN_OPTIONS=detect_leaks=0"}));
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(p.Start(Automation(), {"ASAN_OPTIONS=detect_leaks=0",
+                                       std::string("DISPLAY=") + (display && *display ? display : ":0")}));
     AskJson(p, R"({"cmd":"step","frames":2})");
     Json a = AskJson(p, R"({"id":"s","cmd":"screenshot","file":")" + file + "\"}");
     EXPECT_EQ(a["id"], "s");
-    if (a["ok"] == true) {
-        std::ifstream png(file, std::ios::binary);
-        char magic[8] = {};
-        png.read(magic, 8);
-        EXPECT_EQ(std::string(magic + 1, 3), "PNG") << "a PNG file was written";
-    } else {
-        EXPECT_TRUE(a["error"].is_string());
-        EXPECT_FALSE(std::filesystem::exists(file));
-    }
+    EXPECT_EQ(a["ok"], false);
+    EXPECT_NE(a["error"].get<std::string>().find("headless run"), std::string::npos) << a.dump();
+    EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(AskJson(p, R"({"cmd":"state"})")["frame"], 2) << "a screenshot runs no frame";
     p.CloseInput();
     EXPECT_EQ(p.Wait(), 0) << p.Stderr();
-    std::filesystem::remove(file);
 }
 
 TEST(CitybusE2E, TheGameStartsInItsFirstSceneFromItsOwnAssets) {

@@ -34,6 +34,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 extern std::atomic<long> g_news;  // AllocationCounter.cpp
@@ -378,6 +380,13 @@ TEST_F(WindowTest, TheAutomationsPicturesKeepTheGamesScreenSize) {
     stbi_image_free(png);
     EXPECT_FALSE(hook((folder_ / "no-such-folder" / "x.png").string(), error));
     EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
+    // A file that is not a picture is never replaced.
+    const fs::path notes = folder_ / "notes.txt";
+    std::ofstream(notes) << "keep me";
+    EXPECT_FALSE(hook(notes.string(), error));
+    EXPECT_NE(error.find("is not a PNG picture"), std::string::npos) << error;
+    std::ifstream kept(notes);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
 }
 
 TEST_F(WindowTest, TheGameWritesAPictureAtAGameTimeAndQuits) {

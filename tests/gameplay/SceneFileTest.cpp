@@ -106,3 +106,36 @@ TEST(GameplaySceneFileTest, OneRouteSceneLoadsAndPlaysThrough) {
     EXPECT_FALSE(timer->isTimeStart);
     EXPECT_GT(timer->RemainingTime, 250.0f);
 }
+
+TEST(GameplaySceneFileTest, ANegativeRouteCashRefusesTheSceneWithItsPath) {
+    // Money never goes below 0: a route that would take cash away is a fault
+    // of the scene, found when it loads rather than on the result screen.
+    RegisterGameplayForTests();
+    RegisterTestStandIns();
+    TestWorld w(0.02f);
+    auto walk = PassengerWalkAnimation();
+    walk->name = "Passenger";
+    w.engine().Assets().Add(walk);
+    auto fade = FadeAnimation();
+    fade->name = "Fade";
+    w.engine().Assets().Add(fade);
+    std::string text = Fixture("OneRoute.json");
+    const size_t at = text.find("\"cash\": 400");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 11, "\"cash\": -50");
+    SceneLoader loader;
+    loader.AddPrefabText("Passenger", Fixture("Passenger.json"), "Passenger.json");
+    std::string error;
+    EXPECT_FALSE(loader.LoadFromText(w.scene(), text, "OneRoute.json", error));
+    EXPECT_NE(error.find("OneRoute.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("/cityPath/0/cash"), std::string::npos) << error;
+    EXPECT_NE(error.find("must be 0 or more, got -50"), std::string::npos) << error;
+
+    text.replace(at, 11, "\"cash\":   0");
+    error.clear();
+    TestWorld fine(0.02f);
+    fine.engine().Assets().Add(walk);
+    fine.engine().Assets().Add(fade);
+    EXPECT_TRUE(loader.LoadFromText(fine.scene(), text, "OneRoute.json", error))
+        << "0 is a route's cash: " << error;
+}

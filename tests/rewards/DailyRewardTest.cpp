@@ -23,6 +23,7 @@
 #include "rewards/DailyRewardManager.h"
 #include "rewards/DailyRewardUtil.h"
 #include "rewards/Register.h"
+#include "support/ScopedEnv.h"
 #include "support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -203,7 +205,9 @@ TEST_F(DailyRewardTest, FirstStartIsFreshAtDayOneAndWritesNothingUntilTheClaim) 
     EXPECT_EQ(Internal::store().currDay, 2);
     EXPECT_FALSE(Internal::store().canClaimReward);
     EXPECT_EQ(w.store().GetString(StoreKeys::DailyRewardStore),
-              "{\"lastTime\":\"3/10/26, 11:00:00\u202fAM\",\"currDay\":2,\"canClaimReward\":true}")
+              "{\"lastTime\":\"3/10/26, "
+              "11:00:00\u202fAM\",\"currDay\":2,\"canClaimReward\":true,\"lastTimeIso\":\"" +
+                  Util::IsoWithOffset(kStart.AddSeconds(2 * kHour)) + "\"}")
         << "the stored flag is the one that allowed the claim";
     EXPECT_EQ(StatusOf(1), std::make_pair(false, Status::CLAIMED));
     EXPECT_EQ(StatusOf(2), std::make_pair(false, Status::UNCLAIMED_AVAILABLE));
@@ -384,6 +388,7 @@ TEST_F(DailyRewardTest, CorruptOrHostileRecordsStartAFreshCycleAndKeepTheCash) {
     struct Case {
         const char* name;
         std::string text;
+        bool timeReads = false;  // only the day is wrong: the last claim's time is known
     } cases[] = {
         {"not JSON", "VELMORA"},
         {"cut short", R"({"lastTime":")" + now},
@@ -394,11 +399,12 @@ TEST_F(DailyRewardTest, CorruptOrHostileRecordsStartAFreshCycleAndKeepTheCash) {
         {"time is a number", R"({"lastTime":5,"currDay":2,"canClaimReward":true})"},
         {"day is text", R"({"lastTime":")" + now + R"(","currDay":"2","canClaimReward":true})"},
         {"day has a fraction", R"({"lastTime":")" + now + R"(","currDay":2.5,"canClaimReward":true})"},
-        {"day 0", R"({"lastTime":")" + now + R"(","currDay":0,"canClaimReward":true})"},
-        {"day 8", R"({"lastTime":")" + now + R"(","currDay":8,"canClaimReward":true})"},
+        {"day 0", R"({"lastTime":")" + now + R"(","currDay":0,"canClaimReward":true})", true},
+        {"day 8", R"({"lastTime":")" + now + R"(","currDay":8,"canClaimReward":true})", true},
         {"day at the 32-bit limit",
-         R"({"lastTime":")" + now + R"(","currDay":2147483647,"canClaimReward":true})"},
-        {"day below zero", R"({"lastTime":")" + now + R"(","currDay":-2147483648,"canClaimReward":true})"},
+         R"({"lastTime":")" + now + R"(","currDay":2147483647,"canClaimReward":true})", true},
+        {"day below zero", R"({"lastTime":")" + now + R"(","currDay":-2147483648,"canClaimReward":true})",
+         true},
         {"day out of range", R"({"lastTime":")" + now + R"(","currDay":1e30,"canClaimReward":true})"},
         {"flag missing", R"({"lastTime":")" + now + R"(","currDay":2})"},
         {"time unreadable", R"({"lastTime":"tomorrow at noon","currDay":2,"canClaimReward":true})"},
@@ -418,37 +424,158 @@ TEST_F(DailyRewardTest, CorruptOrHostileRecordsStartAFreshCycleAndKeepTheCash) {
         LogCapture log;
         w.store().SetInt(StoreKeys::TotalCash, 1234);
         w.store().SetString(StoreKeys::DailyRewardStore, c.text);
-        EXPECT_TRUE(Internal::isInitialized()) << c.name;
+        // Nobody can say when a day was last paid: day 1 of the fresh cycle
+        // waits a whole day from the last claim known, else from now.
+        EXPECT_FALSE(Internal::isInitialized()) << c.name;
         EXPECT_EQ(Internal::store().currDay, 1) << c.name;
-        EXPECT_EQ(StatusOf(1), std::make_pair(true, Status::UNCLAIMED_AVAILABLE)) << c.name;
-        EXPECT_EQ(Internal::NextRewardTimer(), "AVAILABLE") << c.name;
+        EXPECT_EQ(StatusOf(1), std::make_pair(false, Status::UNCLAIMED_AVAILABLE)) << c.name;
+        EXPECT_EQ(Internal::NextRewardTimer(), c.timeReads ? "22:59:60" : "23:59:60") << c.name;
         EXPECT_TRUE(log.Contains("a fresh cycle begins at day 1")) << c.name;
         for (const std::string& line : log.Lines()) EXPECT_LT(line.size(), 2000u) << c.name;
         EXPECT_EQ(w.store().GetInt(StoreKeys::TotalCash), 1234) << c.name;
+        std::optional<DailyRewardStore> back = Stored(w);
+        ASSERT_TRUE(back) << c.name
+                          << ": a sound record replaces it at once, so the wait does not start over";
+        EXPECT_EQ(back->currDay, 1) << c.name;
+        EXPECT_FALSE(back->lastTimeIso.empty()) << c.name;
 
         Internal::ClaimTodayReward([] {}, 7);
-        std::optional<DailyRewardStore> back = Stored(w);
-        ASSERT_TRUE(back) << c.name << ": the claim writes a sound record";
-        EXPECT_EQ(back->currDay, 2) << c.name;
+        EXPECT_EQ(Stored(w)->currDay, 1) << c.name << ": not yet";
+        Advance(kDay);
+        Internal::ClaimTodayReward([] {}, 7);
+        EXPECT_EQ(Stored(w)->currDay, 2) << c.name;
         EXPECT_EQ(w.store().GetInt(StoreKeys::TotalCash), 1234) << c.name;
+        ASSERT_TRUE(WallClock::Game().Set(kStart));
     }
     // A number where the text belongs.
     TestWorld w;
     LogCapture log;
     w.store().SetInt(StoreKeys::DailyRewardStore, 3);
-    EXPECT_TRUE(Internal::isInitialized());
+    EXPECT_FALSE(Internal::CanClaimTodayReward());
     EXPECT_TRUE(log.Contains("a fresh cycle begins at day 1"));
+    Advance(kDay);
     Internal::ClaimTodayReward([] {}, 7);
     EXPECT_EQ(Stored(w)->currDay, 2);
+}
+
+// The device's time zone, set for a test and put back.
+class ScopedZone {
+  public:
+    explicit ScopedZone(const char* zone) {
+        env_.emplace("TZ", zone);
+        ::tzset();
+    }
+    ~ScopedZone() {
+        env_.reset();
+        ::tzset();
+    }
+
+  private:
+    std::optional<ScopedEnv> env_;
+};
+
+TEST_F(DailyRewardTest, TheRecordKeepsAnIsoTimeBesideTheCultureText) {
+    ScopedZone tz("Europe/Paris");
+    {
+        TestWorld w;
+        Internal::ClaimTodayReward([] {}, 7);
+        EXPECT_EQ(w.store().GetString(StoreKeys::DailyRewardStore),
+                  "{\"lastTime\":\"3/10/26, 9:00:00\u202fAM\",\"currDay\":2,\"canClaimReward\":true,"
+                  "\"lastTimeIso\":\"2026-03-10T09:00:00+01:00\"}");
+        EXPECT_EQ(Util::IsoWithOffset(LocalDateTime::Make(2026, 7, 1, 12, 0, 0)), "2026-07-01T12:00:00+02:00")
+            << "summer time";
+    }
+    // The reader's zone: a record written at 09:00 in Paris is 17:00 in Tokyo.
+    EXPECT_EQ(Util::FromIsoWithOffset("2026-03-10T09:00:00+01:00"), kStart);
+    {
+        ScopedZone tokyo("Asia/Tokyo");
+        EXPECT_EQ(Util::FromIsoWithOffset("2026-03-10T09:00:00+01:00"),
+                  LocalDateTime::Make(2026, 3, 10, 17, 0, 0));
+        EXPECT_EQ(Util::FromIsoWithOffset("2026-03-10T08:00:00Z"),
+                  LocalDateTime::Make(2026, 3, 10, 17, 0, 0));
+    }
+    for (const char* bad :
+         {"", "2026-03-10T09:00:00", "2026-03-10T09:00:00+1:00", "2026-03-10T09:00:00+01:60",
+          "2026-03-10T09:00:00+19:00", "2026-03-10 09:00:00+01:00", "2026-02-30T09:00:00Z",
+          "2026-03-10T09:00:00+01:00 "})
+        EXPECT_FALSE(Util::FromIsoWithOffset(bad)) << bad;
+}
+
+TEST_F(DailyRewardTest, ARecordReadsTheSameInEveryCultureAndAfterAMoveToAnotherZone) {
+    // Culture texts that another culture misreads (Buddhist-era years, two-digit
+    // years) or cannot read at all: the ISO time settles it.
+    const std::pair<const char*, const char*> switches[] = {
+        {"fr_FR", "th_TH"}, {"th_TH", "my_MM"}, {"my_MM", "zh_CN"}, {"zh_CN", "th_TH"},
+        {"th_TH", "fr_FR"}, {"en_US", "de_DE"}, {"ja_JP", "en_GB"},
+    };
+    for (const auto& [writer, reader] : switches) {
+        ASSERT_TRUE(WallClock::Game().Set(kStart));
+        CultureDateTime::SetCurrentCulture(writer);
+        std::string stored;
+        {
+            TestWorld w;
+            Internal::ClaimTodayReward([] {}, 7);
+            stored = w.store().GetString(StoreKeys::DailyRewardStore);
+        }
+        CultureDateTime::SetCurrentCulture(reader);
+        Advance(2 * kHour);
+        TestWorld next;
+        LogCapture log;
+        next.store().SetString(StoreKeys::DailyRewardStore, stored);
+        EXPECT_FALSE(Internal::CanClaimTodayReward()) << writer << " -> " << reader;
+        EXPECT_EQ(Internal::store().currDay, 2) << writer << " -> " << reader;
+        EXPECT_EQ(Internal::NextRewardTimer(), "21:59:60") << writer << " -> " << reader;
+        EXPECT_FALSE(log.Contains("fresh cycle")) << writer << " -> " << reader;
+        Advance(22 * kHour);
+        EXPECT_TRUE(Internal::CanClaimTodayReward()) << writer << " -> " << reader;
+    }
+
+    // Written in Paris at 09:00, read two hours later in Tokyo (19:00 there).
+    std::string stored;
+    {
+        ScopedZone paris("Europe/Paris");
+        ASSERT_TRUE(WallClock::Game().Set(kStart));
+        TestWorld w;
+        Internal::ClaimTodayReward([] {}, 7);
+        stored = w.store().GetString(StoreKeys::DailyRewardStore);
+    }
+    {
+        ScopedZone tokyo("Asia/Tokyo");
+        ASSERT_TRUE(WallClock::Game().Set(LocalDateTime::Make(2026, 3, 10, 19, 0, 0)));
+        TestWorld next;
+        next.store().SetString(StoreKeys::DailyRewardStore, stored);
+        EXPECT_EQ(Internal::NextRewardTimer(), "21:59:60");
+    }
+}
+
+TEST_F(DailyRewardTest, ARecordWithoutTheIsoTimeIsReadByItsCultureText) {
+    TestWorld w;
+    LogCapture log;
+    w.store().SetString(StoreKeys::DailyRewardStore, RecordText(kStart.AddSeconds(-2 * kHour), 4));
+    EXPECT_FALSE(Internal::CanClaimTodayReward());
+    EXPECT_EQ(Internal::store().currDay, 4);
+    EXPECT_EQ(Internal::NextRewardTimer(), "21:59:60");
+    // An ISO time that does not read leaves the culture text to say.
+    TestWorld other;
+    other.store().SetString(StoreKeys::DailyRewardStore,
+                            R"({"lastTime":")" + Text(kStart.AddSeconds(-3 * kHour)) +
+                                R"(","currDay":5,"canClaimReward":false,"lastTimeIso":"soon"})");
+    EXPECT_EQ(Internal::store().currDay, 5);
+    EXPECT_EQ(Internal::NextRewardTimer(), "20:59:60");
+    EXPECT_FALSE(log.Contains("fresh cycle"));
 }
 
 TEST_F(DailyRewardTest, ACultureChangedDuringTheRunDoesNotLoseTheLastClaim) {
     TestWorld w;
     LogCapture log;
     Internal::ClaimTodayReward([] {}, 7);
-    CultureDateTime::SetCurrentCulture("ja_JP");  // the en_US text no longer reads
+    CultureDateTime::SetCurrentCulture("ja_JP");  // the en_US text no longer reads; the ISO time does
     Advance(kHour);
     EXPECT_FALSE(Internal::CanClaimTodayReward());
+    EXPECT_EQ(Internal::NextRewardTimer(), "22:59:60");
+    EXPECT_EQ(log.Count("does not read in the ja_JP form"), 0);
+    // A record without the ISO time goes on from the moment last read.
+    Internal::store().lastTimeIso.clear();
     EXPECT_EQ(Internal::NextRewardTimer(), "22:59:60");
     EXPECT_EQ(log.Count("does not read in the ja_JP form"), 1);
     Advance(kDay);
@@ -747,7 +874,7 @@ TEST_F(DailyRewardTest, EnablingLogsAHugeStoredTextCut) {
     w.Tick();
     EXPECT_TRUE(log.Contains("(100000 bytes in all)"));
     for (const std::string& line : log.Lines()) EXPECT_LT(line.size(), 2000u);
-    EXPECT_EQ(s.Count("d1:claimable"), 1);
+    EXPECT_EQ(s.Count("d1:claimable"), 0) << "after a record that cannot be read, day 1 waits a day";
 }
 
 TEST_F(DailyRewardTest, DestroyingTheManagerEmptiesTheRegistryAndAStaleRegistryStartsAfresh) {

@@ -6,6 +6,7 @@
 #include "engine/scene_io/SceneWriter.h"
 #include "support/TestWorld.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -274,4 +275,44 @@ TEST(SceneLoaderRenderSettings, EachSceneStartsFromTheDefaultsAndABadRecordKeeps
     ASSERT_TRUE(loader.LoadFromText(w.scene(), R"({"objects": []})", "Plain.json", error)) << error;
     EXPECT_EQ(settings.skybox, nullptr);
     EXPECT_FALSE(settings.fog);
+}
+
+TEST_F(SceneLoaderTest, RotationsRoundTripExactlyEvenNearAPitchOfNinetyDegrees) {
+    // Near +-90 degrees of pitch many angle triples give one rotation, and
+    // angles computed back from it are ill-conditioned.
+    const std::vector<Vec3> read = {{86.0588f, 183, 180},
+                                    {89.9f, 10, 20},
+                                    {90, 45, 0},
+                                    {-89.99f, 300, 12.3456f},
+                                    {270.5f, 1, 359.9999f},
+                                    {88.5f, 77.7777f, 33.3333f},
+                                    {10, 20, 30},
+                                    {-30, 400, 0}};
+    std::string text = R"({"version": 1, "objects": [)";
+    for (size_t i = 0; i < read.size(); ++i)
+        text += fmt::format(R"({}{{"name": "R{}", "transform": {{"rotation": [{}, {}, {}]}}}})", i ? "," : "",
+                            i, read[i].x, read[i].y, read[i].z);
+    text += "]}";
+    TestWorld w;
+    std::string error;
+    ASSERT_TRUE(Load(w, text, &error)) << error;
+    // Rotations made by code are written from the rotation itself.
+    SceneObject& turned = *w.scene().CreateObject("Turned");
+    turned.SetLocalRotation(Math::AngleAxis(89.97f, {1, 0.001f, 0}) * Math::AngleAxis(33, {0, 0, 1}));
+    const JsonValue first = SceneWriter::Write(w.scene());
+    JsonValue written = first;
+    for (int round = 0; round < 3; ++round) {
+        TestWorld again;
+        ASSERT_TRUE(loader.LoadFromText(again.scene(), written.dump(), "Written.json", error)) << error;
+        JsonValue next = SceneWriter::Write(again.scene());
+        EXPECT_EQ(next, first) << "round " << round;
+        written = std::move(next);
+    }
+    // The file's angles come back as they were read, from 0 to 360 degrees.
+    EXPECT_EQ(first["objects"][0]["transform"]["rotation"], (JsonValue{86.0588f, 183, 180}));
+    EXPECT_EQ(first["objects"][7]["transform"]["rotation"], (JsonValue{330, 40, 0}));
+    TestWorld again;
+    ASSERT_TRUE(loader.LoadFromText(again.scene(), first.dump(), "Written.json", error)) << error;
+    const Quat q = again.scene().FindByName("Turned")->LocalRotation();
+    EXPECT_GT(std::fabs(glm::dot(q, turned.LocalRotation())), 0.999999f) << "the same rotation";
 }
