@@ -226,7 +226,6 @@ struct BareScene {
 constexpr int kMeasuredSteps = 2000;
 
 void BM_EnginePhysicsStep(benchmark::State& state) {
-    Log::ToNowhere();
     EngineScene scene;
     int64_t overlaps = 0, calls = 0;
     for (auto _ : state) {
@@ -261,7 +260,6 @@ BENCHMARK(BM_BareBulletStepWithoutZones)
 // Both worlds stepped alternately in one loop, so that the load of the
 // machine weighs on both alike; the counters give each one's time per step.
 void BM_EngineBesideBareBullet(benchmark::State& state) {
-    Log::ToNowhere();
     EngineScene engine;
     BareScene bare(true);
     using Clock = std::chrono::steady_clock;
