@@ -20,7 +20,7 @@
 
 #include <unistd.h>
 #if CITYBUS_HAS_FRONTEND
-#include "frontend/RunWindowed.h"
+#include "app/WindowModule.h"
 #endif
 
 #include <csignal>
@@ -298,7 +298,7 @@ int App::RunAutomation(std::istream& in, std::ostream& out) {
     // a display the request answers why there is none. A --headless run has no
     // renderer at all, even with a display, and answers so. The hook lives in
     // the protocol, which goes before the engine.
-    if (!options_.headless) po.screenshot = MakeScreenshotHook(*engine_);
+    if (!options_.headless) po.screenshot = WindowModule::MakeScreenshotHook(*engine_);
 #endif
     Protocol protocol(*engine_, po);
     if (recorder_.IsOpen())
@@ -343,8 +343,8 @@ int App::RunDemo(std::ostream& out) {
             window.height = options_.screenHeight;
             window.screenshotAt = options_.screenshotAt;
             window.screenshotFile = options_.screenshotFile;
-            const int status = RunWindowed(*engine_, window);
-            if (status != kWindowUnavailable) return status;
+            const int status = WindowModule::RunWindowed(*engine_, window);
+            if (status != WindowModule::kWindowUnavailable) return status;
             // Why no window could be opened is in the log.
             out << "No window could be opened: playing a headless demo.\n";
 #endif

@@ -9,6 +9,10 @@
 // --city 1 as `make play` starts it; "fixture" is the small scene of the app
 // tests (tests/fixtures/app/assets). Protocol requests run on the fixture, so
 // their figures do not move with the game's content.
+//
+// The game logs as it does by default (standard error, one write per frame's
+// lines): run it with standard error sent to a file (`2>bench_app.log`).
+// Start-up as a whole process is in bench_startup.
 #include "app/App.h"
 #include "app/AutoplayBot.h"
 #include "app/CommandLine.h"
@@ -45,7 +49,6 @@ struct LoadedScene {
     bool ok = false;
     std::string error;
     explicit LoadedScene(const std::string& folder, const std::string& scene = "") {
-        Log::ToNowhere();
         GameTypes::RegisterAll(TypeRegistry::Global());
         engine.Store().SetInt("CurrentLevel", 1);
         AssetManifest manifest;
@@ -61,7 +64,6 @@ struct LoadedScene {
 };
 
 void StartUpToFirstFrame(benchmark::State& state, const std::string& folder, std::vector<std::string> store) {
-    Log::ToNowhere();
     if (folder.empty()) {
         state.SkipWithError("assets/ has no manifest yet");
         return;

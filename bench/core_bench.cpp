@@ -52,3 +52,29 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kNanosecond);
 }  // namespace
+
+namespace {
+// Tearing down a scene of `n` root objects, each with one component, with
+// every OnDisable and OnDestroy call. The scene is built outside the timing.
+struct Lifecycle : Component {
+    int calls = 0;
+    void OnDisable() override { ++calls; }
+    void OnDestroy() override { ++calls; }
+};
+
+void BM_SceneTeardown(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine engine;
+        auto scene = std::make_unique<Scene>(engine, "Teardown");
+        for (int i = 0; i < n; ++i) scene->CreateObject("o")->AddComponent<Lifecycle>();
+        state.ResumeTiming();
+        scene.reset();
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SceneTeardown)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -226,7 +226,6 @@ struct BareScene {
 constexpr int kMeasuredSteps = 2000;
 
 void BM_EnginePhysicsStep(benchmark::State& state) {
-    Log::ToNowhere();
     EngineScene scene;
     int64_t overlaps = 0, calls = 0;
     for (auto _ : state) {
@@ -261,7 +260,6 @@ BENCHMARK(BM_BareBulletStepWithoutZones)
 // Both worlds stepped alternately in one loop, so that the load of the
 // machine weighs on both alike; the counters give each one's time per step.
 void BM_EngineBesideBareBullet(benchmark::State& state) {
-    Log::ToNowhere();
     EngineScene engine;
     BareScene bare(true);
     using Clock = std::chrono::steady_clock;
@@ -284,5 +282,49 @@ BENCHMARK(BM_EngineBesideBareBullet)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(kMeasuredSteps)
     ->Repetitions(3);
+
+// What buildings that never move cost each step: 20 cars driving on a floor
+// slab beside `n` static boxes under "City/Block" groups (the shape of a level's
+// scene). The step time should not grow with `n`.
+void BM_StaticBuildingsStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Engine engine;
+    Scene& scene = engine.NewScene("Statics");
+    SceneObject* floor = scene.CreateObject("floor");
+    floor->SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->SetSize({400, 1, 400});
+    SceneObject* city = scene.CreateObject("City");
+    SceneObject* block = nullptr;
+    for (int i = 0; i < n; ++i) {
+        if (i % 100 == 0) block = scene.CreateObject("Block", city);
+        SceneObject* o = scene.CreateObject("Building", block);
+        o->SetPosition(
+            {-190.0f + 3.0f * static_cast<float>(i % 120), 2.0f, 20.0f + 3.0f * static_cast<float>(i / 120)});
+        o->AddComponent<BoxCollider>()->SetSize({2, 4, 2});
+    }
+    std::vector<Rigidbody*> cars;
+    std::vector<Circle> circles;
+    for (int i = 0; i < 20; ++i) {
+        const Circle c{
+            {-150.0f + 15.0f * static_cast<float>(i), 0.0f, -50.0f}, 5.0f, 0.3f * static_cast<float>(i)};
+        SceneObject* o = scene.CreateObject("car");
+        o->SetPosition(c.center + Vec3{c.radius * std::cos(c.phase), 0.6f, c.radius * std::sin(c.phase)});
+        o->AddComponent<BoxCollider>()->SetSize({1.8f, 1.0f, 1.8f});
+        auto* rb = o->AddComponent<Rigidbody>();
+        rb->SetMass(1200.0f);
+        rb->SetFreezeRotation(true);
+        cars.push_back(rb);
+        circles.push_back(c);
+    }
+    auto step = [&] {
+        for (size_t i = 0; i < cars.size(); ++i)
+            cars[i]->SetVelocity(Layout::Drive(circles[i], cars[i]->Position(), cars[i]->Velocity().y));
+        engine.Tick(kStep);
+    };
+    for (int i = 0; i < kWarmUpSteps; ++i) step();
+    for (auto _ : state) step();
+    state.counters["colliders"] = engine.GetSystem<PhysicsWorld>().LastStep().colliders;
+}
+BENCHMARK(BM_StaticBuildingsStep)->Arg(0)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

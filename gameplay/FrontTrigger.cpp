@@ -23,21 +23,32 @@ void FrontTrigger::Start() {
     initRotation = Object().EulerAngles();
 }
 
+void FrontTrigger::FindParts() {
+    partsOf_ = &Object();
+    mover_ = GetComponent<SplineMover>();
+    body_ = GetComponent<Rigidbody>();
+    wheels_.clear();
+    Object().ForEachInTree([this](SceneObject& part) {
+        for (const auto& c : part.Components())
+            if (auto* wheel = dynamic_cast<WheelRotation*>(c.get()); wheel && !wheel->IsDestroying())
+                wheels_.emplace_back(wheel);
+    });
+}
+
 void FrontTrigger::Hold(bool held) {
-    if (SplineMover* mover = GetComponent<SplineMover>()) {
+    if (partsOf_ != &Object()) FindParts();
+    if (SplineMover* mover = mover_.Get()) {
         if (held)
             mover->Pause();
         else
             mover->Resume();
     }
-    if (Rigidbody* body = GetComponent<Rigidbody>()) body->SetIsKinematic(held);
+    if (Rigidbody* body = body_.Get()) body->SetIsKinematic(held);
     // The wheels among the vehicle's parts (shown ones, as the vehicle sees them).
-    Object().ForEachInTree([held](SceneObject& part) {
-        if (!part.ActiveInHierarchy()) return;
-        for (const auto& c : part.Components())
-            if (auto* wheel = dynamic_cast<WheelRotation*>(c.get()); wheel && !wheel->IsDestroying())
-                wheel->SetEnabled(!held);
-    });
+    for (const Ref<WheelRotation>& r : wheels_)
+        if (WheelRotation* wheel = r.Get();
+            wheel && !wheel->IsDestroying() && wheel->Object().ActiveInHierarchy())
+            wheel->SetEnabled(!held);
 }
 
 void FrontTrigger::OnTriggerStay(Collider& other) {

@@ -9,6 +9,14 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+
+#include <vector>
+
+class Rigidbody;
+class SceneObject;
+class SplineMover;
+class WheelRotation;
 
 class FrontTrigger : public Component {
   public:
@@ -30,4 +38,12 @@ class FrontTrigger : public Component {
   private:
     // Path mover, body and wheels: held (blocked) or let go.
     void Hold(bool held);
+    // What Hold works on, looked up once (again for a copy on another object):
+    // a held vehicle hears about its blocker on every physics step.
+    void FindParts();
+
+    const SceneObject* partsOf_ = nullptr;
+    Ref<SplineMover> mover_;
+    Ref<Rigidbody> body_;
+    std::vector<Ref<WheelRotation>> wheels_;  // every wheel among the parts, shown or not
 };

@@ -426,7 +426,18 @@ void Engine::RunList(const std::vector<Component*>& list, F&& call) {
     }
 }
 
+namespace {
+// The frame's log lines go out together when the frame ends (also by an exception).
+struct LogFrame {
+    LogFrame() { Log::BeginFrame(); }
+    ~LogFrame() { Log::EndFrame(); }
+    LogFrame(const LogFrame&) = delete;
+    LogFrame& operator=(const LogFrame&) = delete;
+};
+}  // namespace
+
 void Engine::Tick(float frameTime) {
+    const LogFrame logFrame;
     inTick_ = true;
     if (!(frameTime >= 0.0f)) frameTime = 0.0f;  // also catches NaN
     const float dt = std::min(frameTime, time_.maximumDeltaTime_);

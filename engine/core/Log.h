@@ -50,6 +50,12 @@ class Log {
 
     static void Write(LogLevel level, std::string_view text);
 
+    // Between these (the engine's frame), lines reach standard error or the
+    // file together at the end; warnings and errors still go out at once.
+    // Outside a frame every line goes out as it is written. They nest.
+    static void BeginFrame();
+    static void EndFrame();
+
     // Where lines go besides memory: standard error (the default), a file, or nowhere.
     static void ToStderr();
     static bool ToFile(const std::string& path);

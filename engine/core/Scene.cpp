@@ -11,7 +11,16 @@ Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::mo
 
 Scene::~Scene() {
     unloading_ = true;
+    // The indexes go first: nothing is looked up or moved any more.
+    for (SceneObject* o : moved_)
+        if (o) o->movedSlot_ = -1;
+    moved_.clear();
+    for (auto& [tag, list] : tagged_)
+        for (SceneObject* o : list) o->tagSlot_ = -1;
+    tagged_.clear();
     // Everything still here is torn down with its callbacks.
+    // The last root goes first; Detach finds it at the back at once, so the
+    // whole teardown is linear in the number of objects.
     while (!roots_.empty()) {
         std::shared_ptr<SceneObject> last = roots_.back();
         DestroyNow(*last);
@@ -39,13 +48,17 @@ void Scene::Adopt(std::shared_ptr<SceneObject> object, SceneObject* parent, int 
 
 std::shared_ptr<SceneObject> Scene::Detach(SceneObject& object) {
     auto& list = object.parent_ ? object.parent_->children_ : roots_;
-    for (auto it = list.begin(); it != list.end(); ++it)
+    // Searched from the back: teardown and most destroys take the last ones
+    // first, which makes them constant time instead of a walk over the list.
+    for (auto it = list.end(); it != list.begin();) {
+        --it;
         if (it->get() == &object) {
-            std::shared_ptr<SceneObject> keep = *it;
+            std::shared_ptr<SceneObject> keep = std::move(*it);
             list.erase(it);
             object.parent_ = nullptr;
             return keep;
         }
+    }
     return nullptr;
 }
 
@@ -76,6 +89,12 @@ void Scene::DestroyNow(SceneObject& object) {
     for (auto& r : components)
         if (Component* c = r.Get()) engine_->FinishComponent(*c);
     std::shared_ptr<SceneObject> keep = Detach(object);
+    // Out of the lookups (its subtree included) before it is buried.
+    object.ForEachInTree([&](SceneObject& o) {
+        o.destroying_ = true;
+        UnindexTag(o);
+        ForgetMoved(o);
+    });
     if (keep) engine_->Bury(std::move(keep));
 }
 
@@ -96,7 +115,7 @@ void Scene::DestroyNow(Component& component) {
 SceneObject* Scene::CopyTree(const SceneObject& original, SceneObject* parent, RemapTable& table,
                              std::vector<std::pair<const Component*, Component*>>& pairs) {
     SceneObject* copy = CreateObject(original.name_, parent);
-    copy->tag_ = original.tag_;
+    copy->SetTag(original.tag_);
     copy->activeSelf_ = original.activeSelf_;
     copy->activeInHierarchy_ = copy->activeSelf_ && (!parent || parent->activeInHierarchy_);
     copy->localPosition_ = original.localPosition_;
@@ -149,7 +168,74 @@ void Scene::AwakeNew() {
         if (Component* c = r.Get()) engine_->RefreshComponent(*c);
 }
 
-SceneObject* Scene::FindWithTag(std::string_view tag) const {
+void Scene::IndexTag(SceneObject& object) {
+    if (unloading_ || object.tagSlot_ >= 0 || object.tag_ == "Untagged") return;
+    auto it = tagged_.find(std::string_view(object.tag_));
+    if (it == tagged_.end()) it = tagged_.emplace(object.tag_, std::vector<SceneObject*>{}).first;
+    object.tagSlot_ = static_cast<int32_t>(it->second.size());
+    it->second.push_back(&object);
+}
+
+void Scene::UnindexTag(SceneObject& object) {
+    if (object.tagSlot_ < 0) return;
+    const size_t slot = static_cast<size_t>(object.tagSlot_);
+    object.tagSlot_ = -1;
+    auto it = tagged_.find(std::string_view(object.tag_));
+    if (it == tagged_.end() || slot >= it->second.size()) return;
+    std::vector<SceneObject*>& list = it->second;
+    SceneObject* last = list.back();
+    list[slot] = last;
+    last->tagSlot_ = static_cast<int32_t>(slot);
+    list.pop_back();
+    if (last == &object) object.tagSlot_ = -1;
+}
+
+void Scene::NoteMoved(SceneObject& object) {
+    if (unloading_) return;
+    object.movedSlot_ = static_cast<int32_t>(moved_.size());
+    moved_.push_back(&object);
+}
+
+void Scene::ForgetMoved(SceneObject& object) {
+    if (object.movedSlot_ < 0) return;
+    const size_t slot = static_cast<size_t>(object.movedSlot_);
+    if (slot < moved_.size() && moved_[slot] == &object) moved_[slot] = nullptr;
+    object.movedSlot_ = -1;
+}
+
+void Scene::TakeMovedObjects(std::vector<SceneObject*>& out) {
+    out.clear();
+    out.swap(moved_);
+    for (SceneObject* o : out)
+        if (o) o->movedSlot_ = -1;
+}
+
+bool Scene::InSceneOrder(const SceneObject& a, const SceneObject& b) const {
+    if (&a == &b) return false;
+    auto depth = [](const SceneObject* o) {
+        int d = 0;
+        for (; o->parent_; o = o->parent_) ++d;
+        return d;
+    };
+    const int da = depth(&a), db = depth(&b);
+    const SceneObject* x = &a;
+    const SceneObject* y = &b;
+    for (int d = da; d > db; --d) x = x->parent_;
+    for (int d = db; d > da; --d) y = y->parent_;
+    if (x == y) return da < db;  // one holds the other: the parent comes first
+    while (x->parent_ != y->parent_) {
+        x = x->parent_;
+        y = y->parent_;
+    }
+    const auto& siblings = x->parent_ ? x->parent_->children_ : roots_;
+    for (const auto& s : siblings) {
+        if (s.get() == x) return true;
+        if (s.get() == y) return false;
+    }
+    return false;
+}
+
+SceneObject* Scene::ScanForTag(std::string_view tag) const {
     SceneObject* found = nullptr;
     ForEachObject([&](SceneObject& o) {
         if (!found && o.activeInHierarchy_ && !o.destroying_ && o.tag_ == tag) found = &o;
@@ -157,11 +243,30 @@ SceneObject* Scene::FindWithTag(std::string_view tag) const {
     return found;
 }
 
+SceneObject* Scene::FindWithTag(std::string_view tag) const {
+    if (tag == "Untagged") return ScanForTag(tag);
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return nullptr;
+    SceneObject* found = nullptr;
+    for (SceneObject* o : it->second)
+        if (o->activeInHierarchy_ && !o->destroying_ && (!found || InSceneOrder(*o, *found))) found = o;
+    return found;
+}
+
 std::vector<SceneObject*> Scene::FindAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    ForEachObject([&](SceneObject& o) {
-        if (o.activeInHierarchy_ && !o.destroying_ && o.tag_ == tag) out.push_back(&o);
-    });
+    if (tag == "Untagged") {
+        ForEachObject([&](SceneObject& o) {
+            if (o.activeInHierarchy_ && !o.destroying_ && o.tag_ == tag) out.push_back(&o);
+        });
+        return out;
+    }
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) return out;
+    for (SceneObject* o : it->second)
+        if (o->activeInHierarchy_ && !o->destroying_) out.push_back(o);
+    std::sort(out.begin(), out.end(),
+              [this](const SceneObject* a, const SceneObject* b) { return InSceneOrder(*a, *b); });
     return out;
 }
 

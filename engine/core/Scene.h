@@ -50,7 +50,9 @@ public:
     void Destroy(Component* component);
 
     // --- Lookups -----------------------------------------------------------
-    // The first active object with the tag, in scene order.
+    // The first active object with the tag, in scene order. Tagged objects are
+    // indexed by tag, so this costs the number of objects with that tag, not
+    // the size of the scene ("Untagged" is not indexed and walks the scene).
     SceneObject* FindWithTag(std::string_view tag) const;
     std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
     // By an absolute path "/A/B[1]/C" (segment [k]: the k-th sibling of that
@@ -71,6 +73,17 @@ public:
         for (size_t i = 0; i < roots_.size(); ++i) roots_[i]->ForEachInTree(f);
     }
 
+    // Whether `a` comes before `b` in scene order (depth first, parents before
+    // their children, siblings in order).
+    bool InSceneOrder(const SceneObject& a, const SceneObject& b) const;
+
+    // --- Moved objects -----------------------------------------------------
+    // Hands over the objects whose own placement changed (placed, rotated,
+    // scaled or re-parented) since the last call, each once, in the order of
+    // their first change; entries of objects destroyed meanwhile are null.
+    // One consumer (the physics world) drains it every step; `out` is reused.
+    void TakeMovedObjects(std::vector<SceneObject*>& out);
+
     // --- Building ----------------------------------------------------------
     void BeginBuild();
     void EndBuild();
@@ -87,6 +100,16 @@ private:
     void DestroyNow(SceneObject& object);
     void DestroyNow(Component& component);
     void AwakeNew();
+    void IndexTag(SceneObject& object);
+    void UnindexTag(SceneObject& object);
+    void NoteMoved(SceneObject& object);
+    void ForgetMoved(SceneObject& object);
+    SceneObject* ScanForTag(std::string_view tag) const;
+
+    struct TagHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
 
     Engine* engine_;
     std::string name_;
@@ -95,6 +118,9 @@ private:
     std::vector<Ref<SceneObject>> builtObjects_;
     std::vector<Ref<Component>> builtComponents_;
     bool unloading_ = false;
+    // Objects by tag ("Untagged" left out), in no particular order.
+    std::unordered_map<std::string, std::vector<SceneObject*>, TagHash, std::equal_to<>> tagged_;
+    std::vector<SceneObject*> moved_;
 };
 
 template <class T>

@@ -83,6 +83,14 @@ void SceneObject::RefreshActivity() {
 
 void SceneObject::MarkPoseChanged() {
     ++poseVersion_;
+    if (movedSlot_ < 0 && !destroying_) scene_->NoteMoved(*this);
+}
+
+void SceneObject::SetTag(std::string tag) {
+    if (tag == tag_) return;
+    scene_->UnindexTag(*this);
+    tag_ = std::move(tag);
+    if (!destroying_) scene_->IndexTag(*this);
 }
 
 void SceneObject::SetLocalPosition(const Vec3& p) {

@@ -33,7 +33,7 @@ public:
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
     const std::string& Tag() const { return tag_; }
-    void SetTag(std::string tag) { tag_ = std::move(tag); }
+    void SetTag(std::string tag);
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
     // --- Activity ----------------------------------------------------------
@@ -142,6 +142,8 @@ private:
     Quat eulerHintRotation_{0, 0, 0, 0};  // the rotation eulerHint_ gave; none matches at first
     Vec3 localScale_{1, 1, 1};
     uint64_t poseVersion_ = 0;
+    int32_t tagSlot_ = -1;    // place in the scene's tag index, or -1
+    int32_t movedSlot_ = -1;  // place in the scene's list of moved objects, or -1
     SceneObject* parent_ = nullptr;
     std::vector<std::shared_ptr<SceneObject>> children_;
     std::vector<std::shared_ptr<Component>> components_;

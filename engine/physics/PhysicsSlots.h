@@ -47,6 +47,10 @@ struct ColliderSlot {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // own Bullet object: static solid, trigger or mover
     bool inWorld = false;
+    int index = -1;            // place in the world's list of colliders
+    int watchIndex = -1;       // place in the world's watch list (mobile colliders), or -1
+    bool listedDirty = false;  // in the world's list of things to build
+    bool queued = false;       // in this step's list of static colliders to re-check
     // World-space shape after the last step (for trigger tests and bounds).
     ShapeOverlap::Box box;
     ShapeOverlap::Capsule capsule;
@@ -63,9 +67,11 @@ struct BodySlot {
     std::vector<ColliderSlot*> triggers;  // triggers moving with the body
     bool dirty = true;
     bool inWorld = false;
-    bool kinematic = false;  // the mode the Bullet body is in now
-    int depth = 0;           // of its object in the hierarchy (parents write back first)
-    Vec3 com{0, 0, 0};       // centre of mass, object frame (world units)
+    int index = -1;            // place in the world's list of bodies
+    bool listedDirty = false;  // in the world's list of things to build
+    bool kinematic = false;    // the mode the Bullet body is in now
+    int depth = 0;             // of its object in the hierarchy (parents write back first)
+    Vec3 com{0, 0, 0};         // centre of mass, object frame (world units)
     Vec3 scale{1, 1, 1};
     Vec3 inertia{1, 1, 1};
     uint64_t signature = 0;

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <unordered_map>
 
 using namespace physics_detail;
 using BulletMath::Finite;
@@ -348,18 +348,29 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> previous, current;
     std::vector<Touch> touchingPrevious, touchingNow, contactPoints;
     std::vector<Event> pendingExits, events;
-    std::deque<std::vector<Ref<Component>>> targetBuffers;  // one per nesting level; stays put as it grows
-    int deliveryDepth = 0;
 
     // ---- membership ------------------------------------------------------------
+
+    // What to (re)build at the next EnsureBuilt, so that a change costs the
+    // things that changed, not every collider of the world.
+    std::vector<ColliderSlot*> dirtyColliders;
+    std::vector<BodySlot*> dirtyBodies;
 
     void MarkDirty(ColliderSlot& s) {
         s.dirty = true;
         structureDirty = true;
+        if (!s.listedDirty) {
+            s.listedDirty = true;
+            dirtyColliders.push_back(&s);
+        }
     }
     void MarkDirty(BodySlot& b) {
         b.dirty = true;
         structureDirty = true;
+        if (!b.listedDirty) {
+            b.listedDirty = true;
+            dirtyBodies.push_back(&b);
+        }
     }
 
     BodySlot* OwnerSlotOf(const Collider& c) {
@@ -386,6 +397,8 @@ struct PhysicsWorld::Impl {
         holes = false;
         std::erase_if(colliders, [](const std::unique_ptr<ColliderSlot>& s) { return !s; });
         std::erase_if(bodies, [](const std::unique_ptr<BodySlot>& b) { return !b; });
+        for (size_t i = 0; i < colliders.size(); ++i) colliders[i]->index = static_cast<int>(i);
+        for (size_t i = 0; i < bodies.size(); ++i) bodies[i]->index = static_cast<int>(i);
     }
 
     // ---- building ----------------------------------------------------------------
@@ -603,14 +616,29 @@ struct PhysicsWorld::Impl {
     void EnsureBuilt() {
         if (!structureDirty) return;
         structureDirty = false;
-        for (size_t i = 0; i < colliders.size(); ++i)
-            if (colliders[i] && colliders[i]->collider && colliders[i]->dirty) BuildCollider(*colliders[i]);
-        for (size_t i = 0; i < bodies.size(); ++i)
-            if (bodies[i] && bodies[i]->dirty) BuildBody(*bodies[i]);
+        // In the order things joined the world, as a walk over all of them would.
+        std::sort(dirtyColliders.begin(), dirtyColliders.end(),
+                  [](const ColliderSlot* x, const ColliderSlot* y) { return x->index < y->index; });
+        for (size_t i = 0; i < dirtyColliders.size(); ++i) {
+            ColliderSlot& c = *dirtyColliders[i];
+            c.listedDirty = false;
+            if (c.collider && c.dirty) {
+                BuildCollider(c);
+                Track(c);
+            }
+        }
+        dirtyColliders.clear();
+        std::sort(dirtyBodies.begin(), dirtyBodies.end(),
+                  [](const BodySlot* x, const BodySlot* y) { return x->index < y->index; });
+        for (size_t i = 0; i < dirtyBodies.size(); ++i) {
+            BodySlot& b = *dirtyBodies[i];
+            b.listedDirty = false;
+            if (b.dirty) BuildBody(b);
+        }
+        dirtyBodies.clear();
         retired.clear();
         oldShapes.clear();
         Compact();
-        watchesDirty = true;
         if (orderDirty) {
             bodyOrder.clear();
             for (auto& b : bodies) bodyOrder.push_back(b.get());
@@ -667,33 +695,95 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    // One entry per collider, packed, so that the check of 2,000 resting
-    // colliders reads little more than their objects.
+    // Colliders that move with a body or are character movers: one packed
+    // entry each, checked every step. Static colliders are not watched; they
+    // are looked at only when the scene reports that their object or one of
+    // its ancestors moved, so a building that never moves costs nothing.
     struct Watch {
-        ColliderSlot* slot;
+        ColliderSlot* slot;  // null: a hole, filled when the list is packed
         const SceneObject* object;
         const SceneObject* stop;  // the owner's object, or null
         uint64_t signature;
     };
     std::vector<Watch> watches;
-    bool watchesDirty = true;
+    size_t watchHoles = 0;
 
-    void RebuildWatches() {
-        watches.clear();
-        for (auto& s : colliders)
-            if (s && s->collider && !s->dirty)
-                watches.push_back(Watch{s.get(), &s->collider->Object(),
-                                        s->owner ? &s->owner->rigidbody->Object() : nullptr, s->signature});
-        watchesDirty = false;
+    void Track(ColliderSlot& s) {
+        if (!s.Mobile()) {
+            Untrack(s);
+            return;
+        }
+        const Watch w{&s, &s.collider->Object(), s.owner ? &s.owner->rigidbody->Object() : nullptr,
+                      s.signature};
+        if (s.watchIndex < 0) {
+            s.watchIndex = static_cast<int>(watches.size());
+            watches.push_back(w);
+        } else {
+            watches[static_cast<size_t>(s.watchIndex)] = w;
+        }
+    }
+
+    void Untrack(ColliderSlot& s) {
+        if (s.watchIndex < 0) return;
+        watches[static_cast<size_t>(s.watchIndex)].slot = nullptr;
+        s.watchIndex = -1;
+        ++watchHoles;
+    }
+
+    void PackWatches() {
+        if (watchHoles * 2 <= watches.size()) return;
+        std::erase_if(watches, [](const Watch& w) { return w.slot == nullptr; });
+        for (size_t i = 0; i < watches.size(); ++i) watches[i].slot->watchIndex = static_cast<int>(i);
+        watchHoles = 0;
+    }
+
+    // Objects with a body in the world: nothing below them is static.
+    std::unordered_map<const SceneObject*, int> bodyObjects;
+    std::vector<SceneObject*> moved;
+    std::vector<ColliderSlot*> staticChecks;
+
+    // The static colliders on `o` and below it (not below a body).
+    void CollectStatics(SceneObject& o) {
+        if (bodyObjects.count(&o)) return;
+        for (const auto& c : o.Components())
+            if (auto* collider = dynamic_cast<Collider*>(c.get()))
+                if (ColliderSlot* s = collider->slot_; s && !s->Mobile() && !s->queued) {
+                    s->queued = true;
+                    staticChecks.push_back(s);
+                }
+        for (const auto& child : o.Children()) CollectStatics(*child);
+    }
+
+    void CheckStatics() {
+        staticChecks.clear();
+        if (Scene* scene = self_.GetEngine().ActiveScene()) scene->TakeMovedObjects(moved);
+        for (SceneObject* o : moved)
+            if (o) CollectStatics(*o);
+        moved.clear();
+        for (ColliderSlot* s : staticChecks) {
+            s->queued = false;
+            if (!s->collider || s->dirty || s->Mobile()) continue;
+            const uint64_t sig = ChainSignature(&s->collider->Object(), nullptr);
+            if (sig == s->signature) continue;
+            s->signature = sig;
+            if (OwnerSlotOf(*s->collider)) {
+                MarkDirty(*s);  // now under a body
+                continue;
+            }
+            PlaceOwn(*s);
+        }
+        staticChecks.clear();
     }
 
     void CheckPlacements() {
-        if (watchesDirty || structureDirty) RebuildWatches();
-        for (Watch& w : watches) {
+        PackWatches();
+        for (size_t i = 0; i < watches.size(); ++i) {
+            Watch& w = watches[i];
+            ColliderSlot* s = w.slot;
+            if (!s) continue;
             bool reached = true;
             const uint64_t sig = ChainSignature(w.object, w.stop, &reached);
             if (sig == w.signature && reached) continue;
-            ColliderSlot* s = w.slot;
             w.signature = sig;
             if (!s->collider || s->dirty) continue;
             if (s->owner) {
@@ -714,6 +804,7 @@ struct PhysicsWorld::Impl {
                 PlaceOwn(*s);
             }
         }
+        CheckStatics();
         placed.clear();
         for (size_t i = 0; i < bodies.size(); ++i) {
             BodySlot* b = bodies[i].get();
@@ -1019,22 +1110,24 @@ struct PhysicsWorld::Impl {
         return Vec3{0, 0, 0};
     }
 
-    // Calls the active and enabled components of one object. The other
-    // collider is looked up before every call: a callback may end anything.
+    // Calls the active and enabled components of one object. A callback may
+    // end anything (the target, either collider, the scene), so the target and
+    // both colliders are looked up again before every call. The components are
+    // walked by index over the count the object had when the event began:
+    // components added by a callback hear from the next event on, and
+    // removed ones only leave at the end of the frame.
     void DeliverTo(const Ref<SceneObject>& targetRef, Kind kind, const Ref<Collider>& self,
                    const Ref<Collider>& other, const Collision* collision) {
         SceneObject* target = targetRef.Get();
         if (!target || !target->ActiveInHierarchy() || Leaving(*target)) return;
-        while (static_cast<size_t>(deliveryDepth) >= targetBuffers.size()) targetBuffers.emplace_back();
-        std::vector<Ref<Component>>& components = targetBuffers[static_cast<size_t>(deliveryDepth)];
-        components.clear();
-        for (auto& c : target->Components()) components.emplace_back(c.get());
-        ++deliveryDepth;
-        for (Ref<Component>& r : components) {
-            Component* c = r.Get();
+        const size_t count = target->Components().size();
+        for (size_t i = 0; i < count; ++i) {
             Collider* o = other.Get();
-            if (!o || !self.Get()) break;
-            if (!c || !c->IsActiveAndEnabled() || c->IsDestroying()) continue;
+            if (!o || !self.Get() || !targetRef.Get()) break;
+            const auto& components = target->Components();
+            if (i >= components.size()) break;
+            Component* c = components[i].get();
+            if (!c->IsActiveAndEnabled() || c->IsDestroying()) continue;
             ++self_.stats_.callbacks;
             switch (kind) {
                 case Kind::Enter:
@@ -1051,7 +1144,6 @@ struct PhysicsWorld::Impl {
                     break;
             }
         }
-        --deliveryDepth;
     }
 
     void DeliverSide(const Ref<Collider>& meRef, const Ref<SceneObject>& bodyObject,
@@ -1335,7 +1427,9 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     b.body->setUserIndex(kBodySlot);
     b.body->setLinearVelocity(ToBt(rb.velocity_));
     b.body->setAngularVelocity(ToBt(rb.angularVelocity_));
+    b.index = static_cast<int>(m.bodies.size());
     m.bodies.push_back(std::move(slot));
+    ++m.bodyObjects[&rb.Object()];
     m.MarkDirty(b);
     rb.slot_ = &b;
     rb.world_ = this;
@@ -1362,12 +1456,11 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
             m.MarkDirty(*s);  // finds another body above, or becomes static
         }
     std::erase(m.bodyOrder, b);
-    for (auto& slot : m.bodies)
-        if (slot.get() == b) {
-            slot.reset();
-            m.holes = true;
-            break;
-        }
+    if (b->listedDirty) std::erase(m.dirtyBodies, b);
+    if (auto it = m.bodyObjects.find(&rb.Object()); it != m.bodyObjects.end() && --it->second <= 0)
+        m.bodyObjects.erase(it);
+    m.bodies[static_cast<size_t>(b->index)].reset();
+    m.holes = true;
     m.structureDirty = true;
     rb.slot_ = nullptr;
 }
@@ -1396,6 +1489,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     slot->generation = m.nextGeneration++;
     c.slot_ = slot.get();
     c.world_ = this;
+    slot->index = static_cast<int>(m.colliders.size());
     m.MarkDirty(*slot);
     m.colliders.push_back(std::move(slot));
 }
@@ -1407,16 +1501,15 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     m.DropPairsOf(*s);
     m.Detach(*s);
     m.RemoveOwnObject(*s);
+    m.Untrack(*s);
     s->collider = nullptr;
-    for (auto& slot : m.colliders)
-        if (slot.get() == s) {
-            m.retired.push_back(std::move(slot));
-            m.holes = true;
-            break;
-        }
+    m.retired.push_back(std::move(m.colliders[static_cast<size_t>(s->index)]));
+    m.holes = true;
     m.structureDirty = true;
+    // Rebuilt before the next overlap test (a search for this one in it would
+    // make tearing down a big world quadratic).
     m.sapDirty = true;
-    std::erase(m.sap, s);
+    m.sap.clear();
     c.slot_ = nullptr;
     if (c.IsDestroying()) m.FlushExitsOf(c);
 }

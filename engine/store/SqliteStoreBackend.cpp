@@ -464,6 +464,7 @@ std::unique_ptr<StoreBackend> SqliteStoreBackend::Open(const std::string& path, 
                 if (backend->checkpointer_) {
                     // Checkpoints happen on the worker, never inside a game-thread commit.
                     sqlite3_exec(raw, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
+                    UseWorkerDurability(raw);
                     // The worker's own short writes make a commit wait now and then:
                     // wait by yielding, not by SQLite's sleeps of a millisecond and more.
                     sqlite3_busy_handler(raw, &SqliteStoreBackend::YieldWhileBusy, backend.get());
@@ -512,10 +513,30 @@ std::unique_ptr<StoreBackend> SqliteStoreBackend::Open(const std::string& path, 
     return unwritable("a fresh store could not be created", std::move(lock));
 }
 
+void SqliteStoreBackend::UseWorkerDurability(sqlite3* db) {
+    // With the worker running, the game's connection never checkpoints, so
+    // the only syncs its commits would make are of a new log header when a
+    // commit happens to start the log over (about four a thousand writes on a
+    // busy run). That sync protects nothing the worker does not already:
+    // a checkpoint syncs the log before it copies it and the database file
+    // before it marks the log as copied, and the log starts over only after
+    // that. A header lost in a power cut loses the last commits, which
+    // synchronous=NORMAL allows anyway; it cannot corrupt the file, as frames
+    // of a log whose header did not reach the disk fail their checksums. So
+    // the game's commits make no sync at all. Nor do they cut the log back
+    // (a truncate while the worker's sync holds the file's block map, and the
+    // end of the worker's reservation): the log keeps its largest size until
+    // the store closes, which the game's own writes keep small.
+    sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_size_limit = -1", nullptr, nullptr, nullptr);
+}
+
 SqliteStoreBackend::~SqliteStoreBackend() {
     // The worker's connection closes first, so the game's connection is the
-    // last one and folds the log back into the file as it closes.
+    // last one and folds the log back into the file as it closes; that
+    // checkpoint syncs as any other.
     checkpointer_.reset();
+    if (db_) sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     sqlite3_finalize(upsert_);
     sqlite3_close(db_);
 }

@@ -68,6 +68,8 @@ class SqliteStoreBackend final : public StoreBackend {
   private:
     SqliteStoreBackend() = default;
     static int YieldWhileBusy(void* self, int attempt);
+    // The game connection's settings while the checkpoint worker runs.
+    static void UseWorkerDurability(sqlite3* db);
 
     std::string path_;
     sqlite3* db_ = nullptr;

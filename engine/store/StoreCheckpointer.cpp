@@ -1,8 +1,10 @@
 #include "engine/store/StoreCheckpointer.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -126,6 +128,17 @@ void StoreCheckpointer::ReserveLog() {
     // as it is, so SQLite sees nothing) take the allocation off the commit.
     if (logFd_ < 0) logFd_ = ::open(logPath_.c_str(), O_RDWR | O_CLOEXEC);
     if (logFd_ < 0) return;
+    // A file in memory (tmpfs) has no block map to wait for, and reserving
+    // there zeroes every page while holding the file's lock, which the game's
+    // next commit waits for: 5 to 10 ms for the 8 MB. In small steps it is
+    // worse (the commits queue behind every step), so nothing is reserved.
+    if (!inMemoryChecked_) {
+        inMemoryChecked_ = true;
+        struct statfs fsType {};
+        inMemory_ =
+            ::fstatfs(logFd_, &fsType) == 0 && (fsType.f_type == TMPFS_MAGIC || fsType.f_type == RAMFS_MAGIC);
+    }
+    if (inMemory_) return;
     struct stat st {};
     if (::fstat(logFd_, &st) != 0) return;
     const off_t want = st.st_size + kLogReserve;
@@ -144,14 +157,17 @@ void StoreCheckpointer::ReserveLog() {
 }
 
 void StoreCheckpointer::StartLogOver() {
-    // The first commit after the log was copied in full starts it over, and
-    // that commit writes and syncs a new log header: an fsync. Making that
-    // commit here, with a write that changes nothing the game reads, keeps
-    // the fsync off the game thread. Should the game commit first, it pays
-    // the sync itself; nothing else changes.
+    // The first commit after the log was copied in full starts it over and
+    // writes a new log header. Making that commit here, with a write that
+    // changes nothing the game reads, keeps that work off the game thread.
+    // Its header is not synced (see SqliteStoreBackend::UseWorkerDurability):
+    // the sync would be made while this write holds the lock that the game's
+    // next commit waits for. The checkpoints keep their syncs.
+    sqlite3_exec(db_, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     if (sqlite3_exec(db_, restartSql_.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
         restarts_.fetch_add(1, std::memory_order_relaxed);
     }
+    sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
 }
 
 long long StoreCheckpointer::ReservedPastLogEnd(const std::string& storePath) {

@@ -9,12 +9,14 @@
 // A passive checkpoint never blocks the writer, so commits stay short.
 //
 // Once a checkpoint has copied the whole log, the next commit starts the log
-// over from its beginning and syncs its new header. The worker makes that
-// commit itself when the game is not writing (a statement given by the
-// store that rewrites a value to what it already is), so that sync, too,
-// happens off the game thread. The worker also keeps the log's disk blocks
-// allocated ahead of its end, so that a commit never waits for the file
-// system to allocate them while the worker's sync holds the file's block map.
+// over from its beginning with a new header. The worker makes that commit
+// itself when the game is not writing (a statement given by the store that
+// rewrites a value to what it already is); neither side syncs that header,
+// and the game's commits make no sync at all (see SqliteStoreBackend). On
+// disk file systems the worker also keeps the log's blocks allocated ahead
+// of its end, so that a commit never waits for the file system to allocate
+// them while the worker's sync holds the file's block map (not in memory
+// file systems, where reserving would hold the file's lock for milliseconds).
 #pragma once
 
 #include <atomic>
@@ -67,6 +69,8 @@ class StoreCheckpointer {
     const std::string logPath_;
     int logFd_ = -1;  // the log file, worker thread only
     bool reserveWarned_ = false;
+    bool inMemoryChecked_ = false;
+    bool inMemory_ = false;  // the log is on tmpfs or ramfs: nothing to reserve
     const int commitsPerCheckpoint_;
     const std::string restartSql_;
     int commitsSinceRequest_ = 0;       // game thread only

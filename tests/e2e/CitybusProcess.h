@@ -37,6 +37,8 @@ class CitybusProcess {
     // Waits for the exit; the exit status, or -1 after a signal or a time-out (then killed).
     int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
     std::string Stderr() const;
+    // The running process (for /proc), or -1.
+    pid_t Pid() const { return pid_; }
 
     // Runs to the end with `input` on standard input; the exit status.
     static int RunToEnd(const std::vector<std::string>& args, const std::string& input, std::string* out,

@@ -224,3 +224,39 @@ TEST(FrontTriggerTest, KeepsThePitchAndRollOfTheStartAndTakesTheHeading) {
     EXPECT_NEAR(guard->initRotation.y, 75.0f, 1e-3f) << "the heading is kept in initRotation";
     EXPECT_NEAR(guard->initRotation.x, 4.0f, 1e-3f);
 }
+
+TEST(FrontTriggerTest, ACopyHoldsItsOwnPartsAndLostPartsAreSkipped) {
+    Road r;
+    Vehicle v = r.Car("Car", 10.0f);
+    WheelRotation* hidden = r.w.Create("Spare", v.car)->AddComponent<WheelRotation>();
+    hidden->Object().SetActive(false);
+    r.w.Tick();
+    // Held once, so the guard has looked up its parts.
+    Rigidbody* blocker = r.InFront(v, "Player");
+    r.w.Tick();
+    ASSERT_TRUE(v.Held());
+    EXPECT_TRUE(hidden->Enabled()) << "a hidden part is left as it is";
+    Road::Away(blocker);
+    r.w.Ticks(30);
+    ASSERT_TRUE(v.Moving());
+
+    // A copy on a road of its own: its guard holds the copy's parts, not the original's.
+    SceneObject* copy = r.w.scene().Instantiate(*v.car, Vec3{20, 0, 30}, Quat{1, 0, 0, 0});
+    auto* copyMover = copy->GetComponent<SplineMover>();
+    copyMover->path = nullptr;
+    auto* copyWheel = copy->Find("Wheel")->GetComponent<WheelRotation>();
+    r.w.Tick();
+    KinematicBox(r.w, "Blocker2", "Traffic", copy->Position() + Vec3{0, 0, 3.5f}, {1, 1, 1}, false);
+    r.w.Tick();
+    EXPECT_FALSE(copyWheel->Enabled());
+    EXPECT_TRUE(copy->GetComponent<Rigidbody>()->IsKinematic());
+    EXPECT_TRUE(v.Moving()) << "the original is not held by its copy's blocker";
+
+    // A wheel destroyed after the look-up is skipped.
+    r.w.scene().Destroy(&v.wheel->Object());
+    r.w.Tick();
+    r.InFront(v, "Player");
+    r.w.Tick();
+    EXPECT_TRUE(v.mover->IsPaused());
+    EXPECT_TRUE(v.body->IsKinematic());
+}
