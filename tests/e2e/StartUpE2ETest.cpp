@@ -42,8 +42,11 @@ TEST(StartUp, AHeadlessRunLoadsNoWindowLibraries) {
 TEST(StartUp, AFrontEndModuleThatCannotBeOpenedIsAnAnsweredError) {
     CitybusProcess p;
     // Not a module at all: the picture cannot be drawn, and the game goes on.
+    // (Pictures are taken by runs with a display, not by --headless ones.)
+    std::vector<std::string> automation = Headless();
+    automation.erase(automation.begin());
     ASSERT_TRUE(p.Start(
-        Headless(),
+        automation,
         {"CITYBUS_WINDOW_MODULE=" + CitybusProcess::FixtureAssets() + "/manifest.json", "DISPLAY=:0"}));
     std::optional<std::string> answer = p.Ask(R"({"id":1,"cmd":"screenshot","file":"/nonexistent/x.png"})");
     ASSERT_TRUE(answer);
