@@ -30,18 +30,23 @@ T* Find(TestWorld& w, const char* name) {
     return o ? o->GetComponent<T>() : nullptr;
 }
 
-}  // namespace
-
-TEST(GameplaySceneFileTest, OneRouteSceneLoadsAndPlaysThrough) {
+// The classes and the animations the one-route scene names.
+void PrepareWorld(TestWorld& w) {
     RegisterGameplayForTests();
     RegisterTestStandIns();
-    TestWorld w(0.02f);
     auto walk = PassengerWalkAnimation();
     walk->name = "Passenger";
     w.engine().Assets().Add(walk);
     auto fade = FadeAnimation();
     fade->name = "Fade";
     w.engine().Assets().Add(fade);
+}
+
+}  // namespace
+
+TEST(GameplaySceneFileTest, OneRouteSceneLoadsAndPlaysThrough) {
+    TestWorld w(0.02f);
+    PrepareWorld(w);
     w.store().SetInt(StoreKeys::CurrentLevel, 1);
 
     SceneLoader loader;
@@ -110,15 +115,8 @@ TEST(GameplaySceneFileTest, OneRouteSceneLoadsAndPlaysThrough) {
 TEST(GameplaySceneFileTest, ANegativeRouteCashRefusesTheSceneWithItsPath) {
     // Money never goes below 0: a route that would take cash away is a fault
     // of the scene, found when it loads rather than on the result screen.
-    RegisterGameplayForTests();
-    RegisterTestStandIns();
     TestWorld w(0.02f);
-    auto walk = PassengerWalkAnimation();
-    walk->name = "Passenger";
-    w.engine().Assets().Add(walk);
-    auto fade = FadeAnimation();
-    fade->name = "Fade";
-    w.engine().Assets().Add(fade);
+    PrepareWorld(w);
     std::string text = Fixture("OneRoute.json");
     const size_t at = text.find("\"cash\": 400");
     ASSERT_NE(at, std::string::npos);
@@ -134,8 +132,7 @@ TEST(GameplaySceneFileTest, ANegativeRouteCashRefusesTheSceneWithItsPath) {
     text.replace(at, 11, "\"cash\":   0");
     error.clear();
     TestWorld fine(0.02f);
-    fine.engine().Assets().Add(walk);
-    fine.engine().Assets().Add(fade);
+    PrepareWorld(fine);
     EXPECT_TRUE(loader.LoadFromText(fine.scene(), text, "OneRoute.json", error))
         << "0 is a route's cash: " << error;
 }

@@ -11,6 +11,20 @@
 
 #include <string>
 
+// Sets or clears the immutable flag of a file or folder; false when it cannot be changed here.
+inline bool SetImmutableFlag(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
 class ReadOnlyFile {
   public:
     explicit ReadOnlyFile(std::string path) : path_(std::move(path)) {
@@ -31,18 +45,7 @@ class ReadOnlyFile {
     bool Ok() const { return ok_; }
 
   private:
-    bool SetImmutable(bool on) {
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return done;
-    }
+    bool SetImmutable(bool on) { return SetImmutableFlag(path_, on); }
 
     std::string path_;
     mode_t mode_ = 0644;

@@ -18,6 +18,7 @@
 #include <random>
 #include <set>
 
+#include "ReadOnlyFile.h"
 #include "TempFolder.h"
 #include "engine/core/Log.h"
 #include "engine/store/SettingsStore.h"
@@ -391,18 +392,7 @@ class ReadOnlyFolder {
     bool Ok() const { return ok_; }
 
   private:
-    bool SetFlag(bool on) {
-        int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0) return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return done;
-    }
+    bool SetFlag(bool on) { return SetImmutableFlag(path_, on); }
 
     std::string path_;
     bool ok_ = false;
