@@ -1,7 +1,8 @@
 // Every screen of the real scenes on the screens players have: 16:9
 // (1280 x 720), the long phones (2340 x 1080, 2400 x 1080), a 4:3 tablet
 // (1024 x 768) and 21:9 (2520 x 1080). Each shown element stays inside the safe area, none
-// lies under the ad banner, controls do not overlap and are thumb-sized.
+// lies under the ad banner, controls do not overlap and are thumb-sized, and no control covers what
+// the driver reads (the minimap, the speed, the distance, the countdown, the comfort meter).
 // The check reads whatever the scenes show, so controls added later are
 // held to it too.
 #include "GamePlayWorld.h"
@@ -43,6 +44,21 @@ void ExpectSound(Engine& engine, const char* scene, const State& state) {
     }
 }
 
+// No control of the driving screen, as it stands, lies over the minimap or the HUD's readouts.
+void ExpectReadoutsClear(GamePlayWorld& g, const char* state) {
+    std::vector<const SceneObject*> readouts;
+    for (const char* name : {"MiniMapPanel", "SpeedPanel", "DistancePanel", "Countdown", "ComfortMeter"}) {
+        readouts.push_back(g.Find(name));
+        EXPECT_NE(readouts.back(), nullptr) << name;
+    }
+    for (const ScreenSize& s : kScreens) {
+        g.w.engine().GetSystem<InputSystem>().SetScreenSize(s.width, s.height);
+        std::string all;
+        for (const std::string& f : ScreenElements::CoverFaults(g.w.engine(), readouts)) all += "\n  " + f;
+        EXPECT_TRUE(all.empty()) << "GamePlay, " << state << ":" << all;
+    }
+}
+
 void ShowOnly(Scene& scene, const std::vector<const char*>& panels, const State& state) {
     for (const char* p : panels)
         if (SceneObject* o = scene.FindByName(p)) o->SetActive(false);
@@ -59,11 +75,16 @@ TEST(ScreenLayoutTest, EveryScreenOfTheDrivingSceneFitsEveryPhone) {
     GamePlayWorld g(1, 0);
     ASSERT_TRUE(g.loaded) << g.error;
     g.w.Ticks(5);
-    const std::vector<const char*> panels = {"PausePanel", "LevelCompletePanel", "LevelFailedPanel",
-                                             "LoadingPanel", "RouteSelectionPanel"};
+    const std::vector<const char*> panels = {
+        "PausePanel",    "LevelCompletePanel", "LevelFailedPanel", "LoadingPanel", "RouteSelectionPanel",
+        "CabinControls", "DrivingControls",    "GetOutButton",     "GetInButton",  "FootControls"};
     const State states[] = {
         // The driving screen with everything it can show at once.
-        {"driving", {"GamePlayCanvas", "CabinControls", "StopCue", "SeatBeltWarning"}},
+        {"driving",
+         {"GamePlayCanvas", "CabinControls", "DrivingControls", "StopCue", "SeatBeltWarning",
+          "GetOutButton"}},
+        // The driver on foot: his pads and the Get in button.
+        {"on foot", {"GamePlayCanvas", "FootControls", "GetInButton"}},
         {"paused", {"PausePanel"}},
         {"level complete", {"LevelCompletePanel"}},
         {"level failed", {"LevelFailedPanel"}},
@@ -73,6 +94,8 @@ TEST(ScreenLayoutTest, EveryScreenOfTheDrivingSceneFitsEveryPhone) {
     for (const State& state : states) {
         ShowOnly(g.scene(), panels, state);
         ExpectSound(g.w.engine(), "GamePlay", state);
+        if (std::string(state.name) == "driving" || std::string(state.name) == "on foot")
+            ExpectReadoutsClear(g, state.name);
     }
     // The announcement panel slid out from the left edge.
     ShowOnly(g.scene(), panels, states[0]);

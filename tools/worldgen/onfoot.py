@@ -16,10 +16,11 @@ PAD_SIZE = 240
 KNOB_SIZE = 96
 JOYSTICK_AT = (190, 200)
 LOOK_AT = (1060, 360)
-# The Get out / Get in buttons: at the right edge, above the gear control and below the pause button,
-# placed from the middle of that edge so that they stay on screen whatever its shape.
-BUTTON_AT = (-85, 215)
-BUTTON_ANCHOR = (1, 0.5)
+# The Get out / Get in buttons: beside the minimap, left of it (the minimap's middle is 130 px in from the
+# right and 175 px down from the top of the safe area, 220 x 150 px), placed from the safe area's top right
+# corner as the minimap is, so that they stay beside it whatever the screen's shape and never cover it.
+BUTTON_AT = (-335, -175)
+BUTTON_ANCHOR = (0.98, 0.98)
 BUTTON_SIZE = (150, 64)
 
 
