@@ -1,8 +1,8 @@
 // Every screen of the real scenes on the screens players have: 16:9
 // (1280 x 720), the long phones (2340 x 1080, 2400 x 1080), a 4:3 tablet
 // (1024 x 768) and 21:9 (2520 x 1080). Each shown element stays inside the safe area, none
-// lies under the ad banner, controls do not overlap and are thumb-sized, and no control covers what
-// the driver reads (the minimap, the speed, the distance, the countdown, the comfort meter).
+// lies under the ad banner, controls do not overlap and are thumb-sized, and no control or label
+// covers what the driver reads (the minimap, the speed, the distance, the countdown, the comfort meter).
 // The check reads whatever the scenes show, so controls added later are
 // held to it too.
 #include "GamePlayWorld.h"
@@ -44,7 +44,7 @@ void ExpectSound(Engine& engine, const char* scene, const State& state) {
     }
 }
 
-// No control of the driving screen, as it stands, lies over the minimap or the HUD's readouts.
+// No control or label of the driving screen, as it stands, lies over the minimap or the HUD's readouts.
 void ExpectReadoutsClear(GamePlayWorld& g, const char* state) {
     std::vector<const SceneObject*> readouts;
     for (const char* name : {"MiniMapPanel", "SpeedPanel", "DistancePanel", "Countdown", "ComfortMeter"}) {

@@ -129,7 +129,7 @@ std::vector<std::string> ScreenElements::CoverFaults(Engine& engine,
             continue;
         }
         for (const ScreenElement& e : shown) {
-            if (!e.control || e.object == readout || IsAncestor(readout, e.object)) continue;
+            if (!(e.control || e.text) || e.object == readout || IsAncestor(readout, e.object)) continue;
             if (Overlap(e.rect, *r, kTolerance))
                 faults.push_back(e.path + " " + Describe(e.rect) + " covers " + PathOf(*readout) + " " +
                                  Describe(*r) + at);

@@ -66,9 +66,11 @@ def foot_controls():
     Hidden while the driver sits. Anything of the game's canvas drawn over it (the pause button, the
     Get in button) takes its touches first; every other touch goes to the pads, one finger per half.
     """
+    # The hint: at the bottom, in the middle, just above the banner's strip and between the pads, where
+    # nothing of the HUD lies over it.
     hint = obj("FootHint", "footHint", comps=[
-        {"class": "RectTransform", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
-                                              "anchoredPosition": [0, -98], "sizeDelta": [760, 36]}},
+        {"class": "RectTransform", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+                                              "anchoredPosition": [0, 104], "sizeDelta": [600, 32]}},
         {"class": "Text", "fields": {"text": "Left thumb: walk   Right thumb: look   At the door: Get in",
                                      "fontSize": 20, "raycastTarget": False, "alignment": "MiddleCenter",
                                      "color": [1, 1, 1, 0.9]}}])
