@@ -10,12 +10,14 @@
 #include "engine/input/InputSystem.h"
 #include "engine/scene_io/AssetManifest.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 #include "support/ScreenElements.h"
 #include "support/SourceDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -150,5 +152,36 @@ TEST(ScreenLayoutTest, EveryScreenOfTheMenuFitsEveryPhone) {
     for (const State& state : states) {
         ShowOnly(w.scene(), panels, state);
         ExpectSound(w.engine(), "MainMenu", state);
+    }
+}
+
+// The result screens' lines with typical texts in them: no two of their labels lie over each other
+// (the statement's comfort causes squeezed between the amounts, two long city names run together).
+TEST(ScreenLayoutTest, TheResultScreensLinesStandApart) {
+    GamePlayWorld g(1, 0);
+    ASSERT_TRUE(g.loaded) << g.error;
+    g.w.Ticks(5);
+    for (const char* panelName : {"LevelCompletePanel", "LevelFailedPanel"}) {
+        SceneObject* panel = g.Find(panelName);
+        ASSERT_NE(panel, nullptr) << panelName;
+        panel->SetActive(true);
+        for (Text* t : panel->GetComponentsInChildren<Text>())
+            if (t->text.empty()) t->text = "Santiago de Compostela";
+        for (const ScreenSize& s : kScreens) {
+            g.w.engine().GetSystem<InputSystem>().SetScreenSize(s.width, s.height);
+            std::vector<ScreenElement> lines;
+            for (const ScreenElement& e : ScreenElements::Visible(g.w.engine()))
+                if (e.text && e.path.find(panelName) != std::string::npos) lines.push_back(e);
+            for (size_t i = 0; i < lines.size(); ++i)
+                for (size_t j = i + 1; j < lines.size(); ++j) {
+                    const Rect &a = lines[i].rect, &b = lines[j].rect;
+                    const float w = std::min(a.xMax(), b.xMax()) - std::max(a.xMin(), b.xMin());
+                    const float h = std::min(a.yMax(), b.yMax()) - std::max(a.yMin(), b.yMin());
+                    EXPECT_FALSE(w > ScreenElements::kTolerance && h > ScreenElements::kTolerance)
+                        << lines[i].path << " and " << lines[j].path << " overlap at " << s.width << "x"
+                        << s.height;
+                }
+        }
+        panel->SetActive(false);
     }
 }

@@ -30,6 +30,7 @@ import driverhud  # noqa: E402
 from touch_controls import driving_controls, sensitivity_row  # noqa: E402
 import cab  # noqa: E402
 import onfoot  # noqa: E402
+import statement  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import city  # noqa: E402
@@ -838,14 +839,16 @@ def canvas(w, cities, buses):
             ]),
             # The statement reads light on the dark panel, over the scene or the alighting's fade.
             panel("LevelCompletePanel", "completePanel", [
-                label("CurrentCity", "currentCity", (500, 560), ""),
-                label("EndCity", "endCity", (780, 560), ""),
-                label("DistanceTarvelled", "distance", (640, 500), ""),
-                label("Cash", "cash", (640, 450), ""),
-                label("PessengerComfort", "comfort", (640, 400), ""),
-                comfort_ui.causes_label((640, 374)),
-                label("TimeBouns", "timeBonus", (640, 350), ""),
-                label("TotalRevenue", "total", (640, 290), "", font=32),
+                statement.title("CompleteTitle", "Level complete"),
+                statement.city("CurrentCity", "currentCity", 0),
+                statement.city("EndCity", "endCity", 1),
+                statement.amount("DistanceTarvelled", "distance", statement.DISTANCE_Y),
+                statement.amount("Cash", "cash", statement.CASH_Y),
+                statement.amount("PessengerComfort", "comfort", statement.COMFORT_Y),
+                comfort_ui.causes_label((640, statement.CAUSES_Y)),
+                statement.amount("TimeBouns", "timeBonus", statement.BONUS_Y),
+                statement.amount("TotalRevenue", "total", statement.TOTAL_Y, font=32),
+            ] + statement.captions() + [
                 button("NextButton", (840, 170), [call("gameUI", "GameManager", "OnClickNext")], caption="Next"),
                 button("RestartButton", (640, 170), [call("gameUI", "GameManager", "OnClickRestart")],
                        caption="Restart"),
@@ -853,8 +856,8 @@ def canvas(w, cities, buses):
             ]),
             panel("LevelFailedPanel", "failedPanel", [
                 label("FailedTitle", None, (640, 520), "Level Failed", font=40),
-                label("FailedCurrentCity", "failedCurrentCity", (500, 440), ""),
-                label("FailedEndCity", "failedEndCity", (780, 440), ""),
+                statement.city("FailedCurrentCity", "failedCurrentCity", 0, 440),
+                statement.city("FailedEndCity", "failedEndCity", 1, 440),
                 comfort_ui.failed_reason_label((640, 360)),
                 button("RestartButton", (740, 260), [call("gameUI", "GameManager", "OnClickRestart")],
                        caption="Restart"),
