@@ -733,6 +733,10 @@ def cabin_controls(buses):
     rows = [button("Announcement%d" % k, (pw / 2, ph - 42 - 70 * k),
                    [call("announcementPanel", "AnnouncementSystem", "PlayAnnouncement", [clip])],
                    size=(pw - 30, 64), caption=text) for k, (text, clip) in enumerate(ANNOUNCEMENTS)]
+    tab = button("AnnouncementTab", (pw + 95, 82), [call("announcementPanel", "AnnouncementSystem",
+                                                         "AnnouncementSliderBtn")], size=(110, 64), caption="Announce")
+    # The tab is narrow (the panel's slide is measured to it): its word in a smaller size, so that it fits.
+    tab["children"][0]["components"][1]["fields"]["fontSize"] = 20
     announcements = obj("AnnouncementPanel", "announcementPanel", comps=[
         rect((-pw / 2, 40), (pw, ph), anchor=(0, 0.5)),
         {"class": "Image", "fields": {"color": [0.12, 0.14, 0.18, 0.9]}},
@@ -741,9 +745,7 @@ def cabin_controls(buses):
                                                     "AnnouncementPanel": "announcementPanel",
                                                     "ValueX": pw + 180, "Duration": 0.35}},
         sound(),
-    ], children=[button("AnnouncementTab", (pw + 95, 82),
-                        [call("announcementPanel", "AnnouncementSystem", "AnnouncementSliderBtn")],
-                        size=(110, 64), caption="Announce")] + rows)
+    ], children=[tab] + rows)
 
     return obj("CabinControls", "cabinControls", active=False, comps=[full_rect()], children=[
         start, handbrake, seat_belt, warning, doors, horn, wiper_button, gear, announcements])
