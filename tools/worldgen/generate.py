@@ -701,6 +701,11 @@ def cabin_controls(buses):
         click(*[call(b + "/wipers", "WiperSystem", "WipersButton") for b in buses])],
         [lamp("WiperLight", "wiperLight", corner((130, 64)))], text="Wipers")
 
+    # --- the top row, left of the pause button: the camera, outside or from the cab (the C key's switch,
+    # for a finger) ---
+    view = control("ViewButton", "viewButton", (1040, 672), (100, 64), [
+        click(*[call(b + "/drivingCam", "VehicleCamera", "ToggleView") for b in buses])], [], text="View")
+
     # --- beside the minimap: the gear control ---
     gear = obj("GearControl", "gearControl", comps=[full_rect()], children=[
         obj("GearTitle", comps=[rect((1190, 428), (140, 34)), {"class": "Image", "fields": {
@@ -748,7 +753,7 @@ def cabin_controls(buses):
     ], children=[tab] + rows)
 
     return obj("CabinControls", "cabinControls", active=False, comps=[full_rect()], children=[
-        start, handbrake, seat_belt, warning, doors, horn, wiper_button, gear, announcements])
+        start, handbrake, seat_belt, warning, doors, horn, wiper_button, view, gear, announcements])
 
 
 def control_layout_choice():
