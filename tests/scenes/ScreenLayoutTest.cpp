@@ -153,6 +153,23 @@ TEST(ScreenLayoutTest, EveryScreenOfTheMenuFitsEveryPhone) {
         ShowOnly(w.scene(), panels, state);
         ExpectSound(w.engine(), "MainMenu", state);
     }
+    // The reward popup dims the daily panel's buttons; its window does not cut across them.
+    ShowOnly(w.scene(), panels, states[6]);
+    SceneObject* popup = w.scene().FindByName("CollectPopup");
+    ASSERT_NE(popup, nullptr);
+    const SceneObject* window = popup->Find("Window");
+    ASSERT_NE(window, nullptr);
+    SceneObject* close = w.scene().FindByName("DailyRewardPanel")->Find("CloseButton");
+    ASSERT_NE(close, nullptr);
+    for (const ScreenSize& s : kScreens) {
+        w.engine().GetSystem<InputSystem>().SetScreenSize(s.width, s.height);
+        w.engine().GetSystem<UISystem>().LayoutAll();
+        const Rect a = UISystem::ScreenRectOf(*window).value_or(Rect{}),
+                   b = UISystem::ScreenRectOf(*close).value_or(Rect{});
+        EXPECT_TRUE(a.yMin() >= b.yMax() - ScreenElements::kTolerance || a.xMin() >= b.xMax() ||
+                    b.xMin() >= a.xMax())
+            << "the popup's window cuts across CLOSE at " << s.width << "x" << s.height;
+    }
 }
 
 // The result screens' lines with typical texts in them: no two of their labels lie over each other

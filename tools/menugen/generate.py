@@ -386,7 +386,8 @@ def daily_reward_panel():
         popup_labels.append(label("Reward%dText" % d, [640, 400], "Day %d: %d cash!" % (d, cash), size=(600, 50),
                                   font=36, oid="reward%dText" % d, color=YELLOW, active=False))
     popup = panel("CollectPopup", "collectPopup", [
-        image("Window", [640, 360], [640, 300], [0.1, 0.13, 0.2, 1]),
+        # Its window ends above the daily panel's CLOSE, which it dims but does not cut across.
+        image("Window", [640, 370], [640, 280], [0.1, 0.13, 0.2, 1]),
         label("Title", [640, 460], "TODAY'S REWARD", size=(500, 44), font=30),
     ] + popup_labels + [
         button("CollectButton", [520, 290], [200, 64],
