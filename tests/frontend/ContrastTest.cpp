@@ -284,9 +284,10 @@ TEST_F(ContrastTest, TheSplashReadsOnceFadedIn) {
 
 TEST_F(ContrastTest, EveryTextOfTheMenuReads) {
     Load("MainMenu");
-    CheckAll("MainMenu",
-             {"MenuPanel", "StorePanel", "LevelSelectionPanel", "SettingPanel", "LoadingPanel",
-              "DailyRewardPanel", "QuitPanel", "UserNamePanel", "CollectPopup"},
+    const std::vector<const char*> panels = {"MenuPanel",    "StorePanel",    "LevelSelectionPanel",
+                                             "SettingPanel", "LoadingPanel",  "DailyRewardPanel",
+                                             "QuitPanel",    "UserNamePanel", "CollectPopup"};
+    CheckAll("MainMenu", panels,
              {
                  {"menu", {"MenuPanel", "TopBar"}},
                  {"bus store", {"StorePanel", "TopBar"}},
@@ -298,4 +299,11 @@ TEST_F(ContrastTest, EveryTextOfTheMenuReads) {
                  {"quit", {"MenuPanel", "TopBar", "QuitPanel"}},
                  {"user name", {"MenuPanel", "TopBar", "UserNamePanel"}},
              });
+    // The first day taken: its tile tinted as claimed, its strip to take it gone.
+    ShowOnly(panels, {"daily reward", {"MenuPanel", "DailyRewardPanel"}});
+    SceneObject* day = engine_->ActiveScene()->FindByName("Day1");
+    ASSERT_NE(day, nullptr);
+    day->Find("Glow")->SetActive(false);
+    day->Find("Claimed")->SetActive(true);
+    ExpectReadable("MainMenu", {"daily reward, a day claimed", {}});
 }
