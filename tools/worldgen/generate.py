@@ -846,7 +846,7 @@ def canvas(w, cities, buses):
             ]),
             # The statement reads light on the dark panel, over the scene or the alighting's fade.
             panel("LevelCompletePanel", "completePanel", [
-                statement.title("CompleteTitle", "Level complete"),
+                statement.title("CompleteTitle", "Level Complete"),
                 statement.city("CurrentCity", "currentCity", 0),
                 statement.city("EndCity", "endCity", 1),
                 statement.amount("DistanceTarvelled", "distance", statement.DISTANCE_Y),

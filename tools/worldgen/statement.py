@@ -39,7 +39,7 @@ def _label(name, pos, size, text, font, color, alignment, oid=None):
 
 
 def title(name, text, y=TITLE_Y):
-    return _label(name, (640, y), (500, 52), text, 40, (1, 0.85, 0.2, 1), "MiddleCenter")
+    return _label(name, (640, y), (500, 52), text, 40, (1, 1, 1, 1), "MiddleCenter")
 
 
 def captions():
