@@ -2,9 +2,12 @@
 // the window front end (on a private Xvfb, Mesa's software renderer) and
 // measured on the picture: the contrast ratio between the label's glyphs and
 // what is drawn behind them is at least 4.5 : 1 (the WCAG measure of
-// relative luminance). Labels that are empty at that moment get a stand-in
-// text, so that what they will show is measured too. Skips without Xvfb.
+// relative luminance), and its words fit its box as the front end's fonts lay
+// them out. Labels that are empty at that moment get a stand-in text, so that
+// what they will show is measured too. Skips without Xvfb.
+#include "frontend/FontCache.h"
 #include "frontend/Frontend.h"
+#include "frontend/TextLayout.h"
 #include "frontend/VirtualDisplay.h"
 
 #include "app/GameTypes.h"
@@ -75,6 +78,7 @@ class ContrastTest : public ::testing::Test {
         engine_->GetSystem<InputSystem>().SetScreenSize(1280, 720);
     }
     void TearDown() override {
+        fonts_.reset();
         frontend_.reset();
         engine_.reset();
     }
@@ -131,12 +135,42 @@ class ContrastTest : public ::testing::Test {
                 continue;
             }
             ++measured;
+            ExpectFits(scene, state, e, *t);
             EXPECT_GE(ratio, 4.5f) << scene << ", " << state.name << ": " << e.path << " '" << t->text
                                    << "' has a contrast of " << fmt::format("{:.2f}", ratio) << " : 1 "
                                    << why;
         }
         EXPECT_GT(measured, 0) << scene << ", " << state.name << ": no label was measured";
         for (Text* t : stoodIn) t->text.clear();
+    }
+
+    // The label's words fit its box as the front end lays them out: none is wider than the box (a word
+    // is never broken, so it would spill over the box's edges or its control's), and the lines the text
+    // breaks into fit the box's height.
+    void ExpectFits(const char* scene, const State& state, const ScreenElement& e, const Text& t) {
+        if (t.IsRichText()) return;
+        const RectTransform* rect = t.GetRectTransform();
+        if (!rect || rect->Size().x < 1e-3f) return;
+        if (!fonts_) {
+            fonts_ = std::make_unique<FontCache>();
+            std::string error;
+            ASSERT_TRUE(fonts_->Init(error)) << error;
+        }
+        const float scale = e.rect.width / rect->Size().x;
+        const int px = std::clamp(static_cast<int>(std::lround(t.fontSize * scale)), FontCache::kMinPixels,
+                                  FontCache::kMaxPixels);
+        TextLayoutResult laid;
+        TextLayout::Layout({TextRun{t.text, TextStyle{px, false, false}, t.color}}, e.rect.width, t.alignment,
+                           {e.rect.width, e.rect.height}, *fonts_, laid);
+        float widest = 0.0f;
+        for (const TextPiece& p : laid.pieces) widest = std::max(widest, p.width);
+        EXPECT_LE(widest, e.rect.width + 0.5f)
+            << scene << ", " << state.name << ": " << e.path << " '" << t.text << "' is " << widest
+            << " px wide in a box of " << e.rect.width;
+        const float line = fonts_->LineHeight(TextStyle{px, false, false});
+        EXPECT_LE(laid.height, std::max(e.rect.height, line) + 0.5f)
+            << scene << ", " << state.name << ": " << e.path << " '" << t.text << "' breaks into "
+            << laid.height / line << " lines in a box of " << e.rect.height << " px";
     }
 
     // Behind: the most common colour in the label's rectangle (glyph strokes cover the lesser part);
@@ -208,6 +242,8 @@ class ContrastTest : public ::testing::Test {
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Frontend> frontend_;
     std::vector<uint8_t> pixels_;
+    // Made after the front end (whose fonts library it shares) and let go before it.
+    std::unique_ptr<FontCache> fonts_;
 };
 
 std::unique_ptr<VirtualDisplay> ContrastTest::display_;
@@ -248,9 +284,10 @@ TEST_F(ContrastTest, TheSplashReadsOnceFadedIn) {
 
 TEST_F(ContrastTest, EveryTextOfTheMenuReads) {
     Load("MainMenu");
-    CheckAll("MainMenu",
-             {"MenuPanel", "StorePanel", "LevelSelectionPanel", "SettingPanel", "LoadingPanel",
-              "DailyRewardPanel", "QuitPanel", "UserNamePanel", "CollectPopup"},
+    const std::vector<const char*> panels = {"MenuPanel",    "StorePanel",    "LevelSelectionPanel",
+                                             "SettingPanel", "LoadingPanel",  "DailyRewardPanel",
+                                             "QuitPanel",    "UserNamePanel", "CollectPopup"};
+    CheckAll("MainMenu", panels,
              {
                  {"menu", {"MenuPanel", "TopBar"}},
                  {"bus store", {"StorePanel", "TopBar"}},
@@ -262,4 +299,11 @@ TEST_F(ContrastTest, EveryTextOfTheMenuReads) {
                  {"quit", {"MenuPanel", "TopBar", "QuitPanel"}},
                  {"user name", {"MenuPanel", "TopBar", "UserNamePanel"}},
              });
+    // The first day taken: its tile tinted as claimed, its strip to take it gone.
+    ShowOnly(panels, {"daily reward", {"MenuPanel", "DailyRewardPanel"}});
+    SceneObject* day = engine_->ActiveScene()->FindByName("Day1");
+    ASSERT_NE(day, nullptr);
+    day->Find("Glow")->SetActive(false);
+    day->Find("Claimed")->SetActive(true);
+    ExpectReadable("MainMenu", {"daily reward, a day claimed", {}});
 }

@@ -7,12 +7,14 @@
 #include "cabin/CabView.h"
 #include "cabin/CabWarningLights.h"
 #include "cabin/SeatBeltSystem.h"
+#include "engine/input/InputSystem.h"
 #include "engine/packages/vehicle/VehicleCamera.h"
 #include "engine/packages/vehicle/VehicleController.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshShape.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 #include "gameplay/PlayerController.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -199,4 +202,29 @@ TEST(CabSceneTest, TheWheelTurnsWithTheSteeringAndTheNeedleWithTheSpeed) {
     EXPECT_GT(bus->SpeedKmh(), 5.0f);
     EXPECT_GT(Math::Angle(needle->LocalRotation(), resting), 3.0f) << "the needle has left its rest";
     bus->ClearExternalInput();
+}
+
+// A player on a phone has no C key: the View button of the driving screen switches the camera into
+// the cab and out again with a tap.
+TEST(CabSceneTest, TheViewButtonTakesTheCameraIntoTheCabAndOut) {
+    CabLevel s;
+    ASSERT_TRUE(s.Ready()) << s.g.error;
+    s.g.Find("CabinControls")->SetActive(true);
+    if (SceneObject* choice = s.g.Find("LayoutChoice")) choice->SetActive(false);
+    s.g.w.Ticks(2);
+    auto* cabView = s.bus->GetComponent<CabView>();
+    ASSERT_NE(cabView, nullptr);
+    SceneObject* button = s.g.Find("ViewButton");
+    ASSERT_NE(button, nullptr);
+    const std::optional<Vec2> at = UISystem::ScreenCenterOf(*button);
+    ASSERT_TRUE(at.has_value());
+    InputSystem& input = s.g.w.engine().GetSystem<InputSystem>();
+    for (const bool inCab : {true, false}) {
+        input.PointerDown(0, *at);
+        s.g.w.Tick();
+        input.PointerUp(0, *at);
+        s.g.w.Ticks(2);
+        EXPECT_EQ(s.view->view == VehicleCameraView::Cabin, inCab);
+        EXPECT_EQ(cabView->InCab(), inCab);
+    }
 }

@@ -12,6 +12,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UISystem.h"
 #include "gameplay/OnFootMode.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/Timer.h"
@@ -77,9 +78,10 @@ TEST(OnFootSceneTest, GetOutWalkTenMetresBackGetInAndDriveOn) {
     EXPECT_TRUE(s.Shown("CabinControls"));
     EXPECT_FALSE(s.Shown("GetInButton"));
     EXPECT_FALSE(s.Shown("FootControls"));
-    // A tap on it.
-    s.input->PointerDown(0, {1195, 575});
-    s.input->PointerUp(0, {1195, 575});
+    // A tap on it, where it stands on the screen.
+    const Vec2 getOut = UISystem::ScreenCenterOf(*s.g.Find("GetOutButton")).value_or(Vec2{});
+    s.input->PointerDown(0, getOut);
+    s.input->PointerUp(0, getOut);
     s.g.w.Ticks(2);
 
     // Out beside the door: his camera shows the view, the pads replace the driving controls.

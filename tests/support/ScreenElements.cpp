@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -110,6 +111,28 @@ std::vector<std::string> ScreenElements::LayoutFaults(Engine& engine) {
             if (Overlap(shown[i].rect, shown[j].rect, kTolerance))
                 faults.push_back(shown[i].path + " " + Describe(shown[i].rect) + " overlaps " +
                                  shown[j].path + " " + Describe(shown[j].rect) + at);
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> ScreenElements::CoverFaults(Engine& engine,
+                                                     const std::vector<const SceneObject*>& readouts) {
+    const Vec2 screen = engine.GetSystem<InputSystem>().ScreenSize();
+    const std::vector<ScreenElement> shown = Visible(engine);
+    const std::string at = fmt::format(" at {:.0f}x{:.0f}", screen.x, screen.y);
+    std::vector<std::string> faults;
+    for (const SceneObject* readout : readouts) {
+        const std::optional<Rect> r = readout ? UISystem::ScreenRectOf(*readout) : std::nullopt;
+        if (!readout || !readout->ActiveInHierarchy() || !r) {
+            faults.push_back((readout ? PathOf(*readout) : std::string("a readout")) + " is not shown" + at);
+            continue;
+        }
+        for (const ScreenElement& e : shown) {
+            if (!(e.control || e.text) || e.object == readout || IsAncestor(readout, e.object)) continue;
+            if (Overlap(e.rect, *r, kTolerance))
+                faults.push_back(e.path + " " + Describe(e.rect) + " covers " + PathOf(*readout) + " " +
+                                 Describe(*r) + at);
         }
     }
     return faults;

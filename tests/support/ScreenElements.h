@@ -39,5 +39,11 @@ class ScreenElements {
     // Every broken rule, one sentence each (empty when the screen is sound).
     static std::vector<std::string> LayoutFaults(Engine& engine);
 
+    // Every shown control or label that covers one of `readouts` (things the player reads while
+    // driving, such as the minimap or the speed), one sentence each. A readout that is not shown is a fault
+    // too.
+    static std::vector<std::string> CoverFaults(Engine& engine,
+                                                const std::vector<const SceneObject*>& readouts);
+
     static std::string PathOf(const SceneObject& object);
 };

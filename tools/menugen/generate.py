@@ -374,19 +374,21 @@ def daily_reward_panel():
         ], children=[
             # Locked days are dimmed behind their texts; the day to take has a bright strip of its own.
             image("Locked", [60, 80], [120, 160], [0, 0, 0, 0.45], oid=locked),
+            # A claimed day is tinted behind its texts, so that its amount stays readable; the word sits on
+            # a strip below it.
+            image("Claimed", [60, 80], [120, 160], [0.1, 0.5, 0.2, 0.45], oid=claimed, active=False,
+                  children=[image("Strip", [60, 22], [120, 36], [0.1, 0.5, 0.2, 0.95],
+                                  children=[caption("CLAIMED", 20, WHITE)])]),
             image("Glow", [60, 18], [120, 36], [1, 0.85, 0.15, 1], oid=glow, active=False,
                   children=[label("Take", [60, 18], "TAP!", size=(120, 30), font=20, color=DARK_TEXT)]),
             label("DayText", [60, 130], "DAY %d" % d, size=(120, 30), font=22),
             label("Amount", [60, 75], "+%d" % cash, size=(120, 40), font=28, color=YELLOW),
-            # A claimed day keeps its amount readable; the word sits on a strip below it.
-            image("Claimed", [60, 80], [120, 160], [0.1, 0.5, 0.2, 0.45], oid=claimed, active=False,
-                  children=[image("Strip", [60, 22], [120, 36], [0.1, 0.5, 0.2, 0.95],
-                                  children=[caption("CLAIMED", 20, WHITE)])]),
         ]))
         popup_labels.append(label("Reward%dText" % d, [640, 400], "Day %d: %d cash!" % (d, cash), size=(600, 50),
                                   font=36, oid="reward%dText" % d, color=YELLOW, active=False))
     popup = panel("CollectPopup", "collectPopup", [
-        image("Window", [640, 360], [640, 300], [0.1, 0.13, 0.2, 1]),
+        # Its window ends above the daily panel's CLOSE, which it dims but does not cut across.
+        image("Window", [640, 370], [640, 280], [0.1, 0.13, 0.2, 1]),
         label("Title", [640, 460], "TODAY'S REWARD", size=(500, 44), font=30),
     ] + popup_labels + [
         button("CollectButton", [520, 290], [200, 64],

@@ -12,9 +12,10 @@ from genlib import obj  # noqa: E402
 
 WHITE = [1, 1, 1, 1]
 GOOD = [0.25, 0.8, 0.3, 1]
-# Where the meter sits on the 1280 x 720 reference canvas: top centre, just
-# under the countdown (which stands at y 680).
-METER_POS = (640, 612)
+# Where the meter sits on the 1280 x 720 reference canvas: top centre, in the
+# slot the driver's HUD leaves free under the countdown (driverhud.COMFORT_SLOT;
+# the countdown's plate ends at y 640).
+METER_POS = (640, 590)
 METER_SIZE = (260, 70)
 
 

@@ -30,6 +30,7 @@ import driverhud  # noqa: E402
 from touch_controls import driving_controls, sensitivity_row  # noqa: E402
 import cab  # noqa: E402
 import onfoot  # noqa: E402
+import statement  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import city  # noqa: E402
@@ -700,6 +701,11 @@ def cabin_controls(buses):
         click(*[call(b + "/wipers", "WiperSystem", "WipersButton") for b in buses])],
         [lamp("WiperLight", "wiperLight", corner((130, 64)))], text="Wipers")
 
+    # --- the top row, left of the pause button: the camera, outside or from the cab (the C key's switch,
+    # for a finger) ---
+    view = control("ViewButton", "viewButton", (1040, 672), (100, 64), [
+        click(*[call(b + "/drivingCam", "VehicleCamera", "ToggleView") for b in buses])], [], text="View")
+
     # --- beside the minimap: the gear control ---
     gear = obj("GearControl", "gearControl", comps=[full_rect()], children=[
         obj("GearTitle", comps=[rect((1190, 428), (140, 34)), {"class": "Image", "fields": {
@@ -732,6 +738,10 @@ def cabin_controls(buses):
     rows = [button("Announcement%d" % k, (pw / 2, ph - 42 - 70 * k),
                    [call("announcementPanel", "AnnouncementSystem", "PlayAnnouncement", [clip])],
                    size=(pw - 30, 64), caption=text) for k, (text, clip) in enumerate(ANNOUNCEMENTS)]
+    tab = button("AnnouncementTab", (pw + 95, 82), [call("announcementPanel", "AnnouncementSystem",
+                                                         "AnnouncementSliderBtn")], size=(110, 64), caption="Announce")
+    # The tab is narrow (the panel's slide is measured to it): its word in a smaller size, so that it fits.
+    tab["children"][0]["components"][1]["fields"]["fontSize"] = 20
     announcements = obj("AnnouncementPanel", "announcementPanel", comps=[
         rect((-pw / 2, 40), (pw, ph), anchor=(0, 0.5)),
         {"class": "Image", "fields": {"color": [0.12, 0.14, 0.18, 0.9]}},
@@ -740,12 +750,10 @@ def cabin_controls(buses):
                                                     "AnnouncementPanel": "announcementPanel",
                                                     "ValueX": pw + 180, "Duration": 0.35}},
         sound(),
-    ], children=[button("AnnouncementTab", (pw + 95, 82),
-                        [call("announcementPanel", "AnnouncementSystem", "AnnouncementSliderBtn")],
-                        size=(110, 64), caption="Announce")] + rows)
+    ], children=[tab] + rows)
 
     return obj("CabinControls", "cabinControls", active=False, comps=[full_rect()], children=[
-        start, handbrake, seat_belt, warning, doors, horn, wiper_button, gear, announcements])
+        start, handbrake, seat_belt, warning, doors, horn, wiper_button, view, gear, announcements])
 
 
 def control_layout_choice():
@@ -838,14 +846,16 @@ def canvas(w, cities, buses):
             ]),
             # The statement reads light on the dark panel, over the scene or the alighting's fade.
             panel("LevelCompletePanel", "completePanel", [
-                label("CurrentCity", "currentCity", (500, 560), ""),
-                label("EndCity", "endCity", (780, 560), ""),
-                label("DistanceTarvelled", "distance", (640, 500), ""),
-                label("Cash", "cash", (640, 450), ""),
-                label("PessengerComfort", "comfort", (640, 400), ""),
-                comfort_ui.causes_label((640, 374)),
-                label("TimeBouns", "timeBonus", (640, 350), ""),
-                label("TotalRevenue", "total", (640, 290), "", font=32),
+                statement.title("CompleteTitle", "Level Complete"),
+                statement.city("CurrentCity", "currentCity", 0),
+                statement.city("EndCity", "endCity", 1),
+                statement.amount("DistanceTarvelled", "distance", statement.DISTANCE_Y),
+                statement.amount("Cash", "cash", statement.CASH_Y),
+                statement.amount("PessengerComfort", "comfort", statement.COMFORT_Y),
+                comfort_ui.causes_label((640, statement.CAUSES_Y)),
+                statement.amount("TimeBouns", "timeBonus", statement.BONUS_Y),
+                statement.amount("TotalRevenue", "total", statement.TOTAL_Y, font=32),
+            ] + statement.captions() + [
                 button("NextButton", (840, 170), [call("gameUI", "GameManager", "OnClickNext")], caption="Next"),
                 button("RestartButton", (640, 170), [call("gameUI", "GameManager", "OnClickRestart")],
                        caption="Restart"),
@@ -853,8 +863,8 @@ def canvas(w, cities, buses):
             ]),
             panel("LevelFailedPanel", "failedPanel", [
                 label("FailedTitle", None, (640, 520), "Level Failed", font=40),
-                label("FailedCurrentCity", "failedCurrentCity", (500, 440), ""),
-                label("FailedEndCity", "failedEndCity", (780, 440), ""),
+                statement.city("FailedCurrentCity", "failedCurrentCity", 0, 440),
+                statement.city("FailedEndCity", "failedEndCity", 1, 440),
                 comfort_ui.failed_reason_label((640, 360)),
                 button("RestartButton", (740, 260), [call("gameUI", "GameManager", "OnClickRestart")],
                        caption="Restart"),

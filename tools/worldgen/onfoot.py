@@ -16,10 +16,11 @@ PAD_SIZE = 240
 KNOB_SIZE = 96
 JOYSTICK_AT = (190, 200)
 LOOK_AT = (1060, 360)
-# The Get out / Get in buttons: at the right edge, above the gear control and below the pause button,
-# placed from the middle of that edge so that they stay on screen whatever its shape.
-BUTTON_AT = (-85, 215)
-BUTTON_ANCHOR = (1, 0.5)
+# The Get out / Get in buttons: beside the minimap, left of it (the minimap's middle is 130 px in from the
+# right and 175 px down from the top of the safe area, 220 x 150 px), placed from the safe area's top right
+# corner as the minimap is, so that they stay beside it whatever the screen's shape and never cover it.
+BUTTON_AT = (-335, -175)
+BUTTON_ANCHOR = (0.98, 0.98)
 BUTTON_SIZE = (150, 64)
 
 
@@ -65,9 +66,11 @@ def foot_controls():
     Hidden while the driver sits. Anything of the game's canvas drawn over it (the pause button, the
     Get in button) takes its touches first; every other touch goes to the pads, one finger per half.
     """
+    # The hint: at the bottom, in the middle, just above the banner's strip and between the pads, where
+    # nothing of the HUD lies over it.
     hint = obj("FootHint", "footHint", comps=[
-        {"class": "RectTransform", "fields": {"anchorMin": [0.5, 1], "anchorMax": [0.5, 1],
-                                              "anchoredPosition": [0, -98], "sizeDelta": [760, 36]}},
+        {"class": "RectTransform", "fields": {"anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+                                              "anchoredPosition": [0, 104], "sizeDelta": [600, 32]}},
         {"class": "Text", "fields": {"text": "Left thumb: walk   Right thumb: look   At the door: Get in",
                                      "fontSize": 20, "raycastTarget": False, "alignment": "MiddleCenter",
                                      "color": [1, 1, 1, 0.9]}}])
