@@ -1,8 +1,10 @@
 #include "app/AutoplayBot.h"
 
 #include "app/Protocol.h"
+#include "app/ScenePaths.h"
 #include "app/TouchDriver.h"
 #include "engine/core/Log.h"
+#include "gameplay/StoreKeys.h"
 
 #include <fmt/format.h>
 #include <algorithm>
@@ -13,19 +15,19 @@
 namespace {
 
 // The GamePlay scene's screens, as a player sees them.
-constexpr const char* kRouteList = "/UI/GameUI/RouteSelectionPanel";
-constexpr const char* kComplete = "/UI/GameUI/LevelCompletePanel";
-constexpr const char* kFailed = "/UI/GameUI/LevelFailedPanel";
+constexpr const char* kRouteList = ScenePaths::RouteList;
+constexpr const char* kComplete = ScenePaths::LevelComplete;
+constexpr const char* kFailed = ScenePaths::LevelFailed;
 constexpr int kMaxRows = 4;
 
 // The way into play: the splash screen, then the menu's panels.
 constexpr const char* kSplashScene = "Splash";
 constexpr const char* kMenuScene = "MainMenu";
 constexpr const char* kLevelScene = AutoplayBot::kLevelScene;
-constexpr const char* kPlayButton = "/MenuCanvas/MenuPanel/PlayButton";
-constexpr const char* kNamePanel = "/MenuCanvas/UserNamePanel";
-constexpr const char* kStorePanel = "/MenuCanvas/StorePanel";
-constexpr const char* kCityPanel = "/MenuCanvas/LevelSelectionPanel";
+constexpr const char* kPlayButton = ScenePaths::PlayButton;
+constexpr const char* kNamePanel = ScenePaths::NamePanel;
+constexpr const char* kStorePanel = ScenePaths::StorePanel;
+constexpr const char* kCityPanel = ScenePaths::CityPanel;
 constexpr int kMenuCities = 4;
 constexpr const char* kPlayerName = "Autopilot";
 // Seconds of unscaled time for each step of the way.
@@ -226,7 +228,7 @@ void AutoplayBot::ThroughTheMenus() {
 
     // The stored city (as the picker shows it) unless it is none of the picker's.
     where_ = "choosing a city";
-    const JsonValue stored = Ask({{"cmd", "store_get"}, {"key", "CurrentLevel"}})["value"];
+    const JsonValue stored = Ask({{"cmd", "store_get"}, {"key", StoreKeys::CurrentLevel}})["value"];
     int city = stored.is_number_integer() ? static_cast<int>(stored.get<int64_t>()) : 1;
     if (city < 1 || city > kMenuCities) city = 1;
     Click(std::string(kCityPanel) + "/City" + std::to_string(city));
@@ -247,7 +249,7 @@ void AutoplayBot::PlayLevel(BotLevel& level) {
     // The chosen route's waypoints, as the city's route table lists them (the
     // controller's own table of eight may still hold a longer earlier route's).
     where_ = "reading the route's waypoints";
-    const JsonValue city = Ask({{"cmd", "store_get"}, {"key", "CurrentLevel"}})["value"];
+    const JsonValue city = Ask({{"cmd", "store_get"}, {"key", StoreKeys::CurrentLevel}})["value"];
     const JsonValue cities = Get(controllerPath_, "GameController", "cities");
     const int64_t cityIndex = city.is_number_integer() ? city.get<int64_t>() - 1 : -1;
     if (cityIndex < 0 || cityIndex >= static_cast<int64_t>(cities.size()))
@@ -464,7 +466,7 @@ void AutoplayBot::ReadStatement(BotLevel& level) {
     level.total = Text(panel + "/TotalRevenue");
     const std::string arrived = Text(panel + "/EndCity");
     if (!arrived.empty()) level.arrival = arrived;
-    const JsonValue cash = Ask({{"cmd", "store_get"}, {"key", "TotalCash"}});
+    const JsonValue cash = Ask({{"cmd", "store_get"}, {"key", StoreKeys::TotalCash}});
     level.cashAfter = cash["value"].is_number() ? cash["value"].get<int64_t>() : 0;
     const JsonValue comfort = Get(Bus().path, "PlayerController", "pessengerComfort");
     level.comfortAtArrival = comfort.is_number() ? comfort.get<double>() : 0.0;
