@@ -200,14 +200,14 @@ void AutoplayBot::ThroughTheMenus() {
     if (Shown(kNamePanel)) {
         // The first opening asks the player's name once.
         where_ = "giving the player's name";
-        const std::string field = std::string(kNamePanel) + "/NameField";
+        const std::string field = ScenePaths::NameField;
         Click(field);
         Ask({{"cmd", "set"},
              {"path", field},
              {"component", "InputField"},
              {"field", "text"},
              {"value", kPlayerName}});
-        Click(std::string(kNamePanel) + "/OkButton");
+        Click(ScenePaths::NameOkButton);
         if (!Until([&] { return !Shown(kNamePanel); }, kMenuStepWait, 5))
             throw BotFailure{"the name panel stayed up"};
     }
@@ -221,7 +221,7 @@ void AutoplayBot::ThroughTheMenus() {
     // The store opens on the first bus, which the player always owns: its
     // main button selects it.
     where_ = "choosing a bus";
-    Click(std::string(kStorePanel) + "/BuyButton");
+    Click(ScenePaths::BuyButton);
     if (!Until([&] { return Shown(kCityPanel); }, kMenuStepWait, 5))
         throw BotFailure{"selecting the bus did not open the city picker"};
     Frames(kReadingFrames);
@@ -232,7 +232,7 @@ void AutoplayBot::ThroughTheMenus() {
     int city = stored.is_number_integer() ? static_cast<int>(stored.get<int64_t>()) : 1;
     if (city < 1 || city > kMenuCities) city = 1;
     Click(std::string(kCityPanel) + "/City" + std::to_string(city));
-    Click(std::string(kCityPanel) + "/NextButton");
+    Click(ScenePaths::CityNextButton);
 
     where_ = "loading the level";
     if (!Until([&] { return SceneName() == kLevelScene; }, kLevelLoadWait, 10))
@@ -477,7 +477,7 @@ void AutoplayBot::PressNext() {
     where_ = "letting the passengers off";
     Ask({{"cmd", "run"}, {"seconds", kAlighting}});
     where_ = "pressing Next";
-    Click(std::string(kComplete) + "/NextButton");
+    Click(ScenePaths::LevelCompleteNext);
     Frames(1);
 }
 

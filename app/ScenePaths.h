@@ -9,6 +9,7 @@ namespace ScenePaths {
 inline constexpr const char* GameUI = "/UI/GameUI";
 inline constexpr const char* RouteList = "/UI/GameUI/RouteSelectionPanel";  // rows Route0..Route3
 inline constexpr const char* LevelComplete = "/UI/GameUI/LevelCompletePanel";
+inline constexpr const char* LevelCompleteNext = "/UI/GameUI/LevelCompletePanel/NextButton";
 inline constexpr const char* LevelFailed = "/UI/GameUI/LevelFailedPanel";
 
 // --- GamePlay: the driving controls ------------------------------------------
@@ -25,8 +26,12 @@ inline constexpr const char* GearSlider = "/UI/GamePlayCanvas/CabinControls/Gear
 
 // --- MainMenu: the way into play ---------------------------------------------
 inline constexpr const char* PlayButton = "/MenuCanvas/MenuPanel/PlayButton";
-inline constexpr const char* NamePanel = "/MenuCanvas/UserNamePanel";        // NameField, OkButton
-inline constexpr const char* StorePanel = "/MenuCanvas/StorePanel";          // BuyButton
-inline constexpr const char* CityPanel = "/MenuCanvas/LevelSelectionPanel";  // City1..City4, NextButton
+inline constexpr const char* NamePanel = "/MenuCanvas/UserNamePanel";
+inline constexpr const char* NameField = "/MenuCanvas/UserNamePanel/NameField";
+inline constexpr const char* NameOkButton = "/MenuCanvas/UserNamePanel/OkButton";
+inline constexpr const char* StorePanel = "/MenuCanvas/StorePanel";
+inline constexpr const char* BuyButton = "/MenuCanvas/StorePanel/BuyButton";
+inline constexpr const char* CityPanel = "/MenuCanvas/LevelSelectionPanel";  // City1..City4
+inline constexpr const char* CityNextButton = "/MenuCanvas/LevelSelectionPanel/NextButton";
 
 }  // namespace ScenePaths

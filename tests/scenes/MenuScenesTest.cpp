@@ -76,9 +76,9 @@ class MenuScenes {
             error = "the name panel is not shown on the first opening";
             return false;
         }
-        if (!Click(std::string(ScenePaths::NamePanel) + "/NameField")) return false;
-        At(std::string(ScenePaths::NamePanel) + "/NameField")->GetComponent<InputField>()->SetText(name);
-        return Click(std::string(ScenePaths::NamePanel) + "/OkButton") && !Shown(ScenePaths::NamePanel);
+        if (!Click(ScenePaths::NameField)) return false;
+        At(ScenePaths::NameField)->GetComponent<InputField>()->SetText(name);
+        return Click(ScenePaths::NameOkButton) && !Shown(ScenePaths::NamePanel);
     }
     bool OpenStore() {
         return Click(ScenePaths::PlayButton) && RunUntil([&] { return Shown(ScenePaths::StorePanel); }, 4.0);
@@ -122,7 +122,7 @@ TEST(MenuScenesTest, PlayStoreCityAndNextLeadIntoPlayAndTheMenuOpensAgain) {
         << "the first bus in the showroom";
 
     // Bus 0 is owned from the first run: the main button selects it and the city picker follows.
-    ASSERT_TRUE(m.Click(std::string(ScenePaths::StorePanel) + "/BuyButton")) << m.error;
+    ASSERT_TRUE(m.Click(ScenePaths::BuyButton)) << m.error;
     ASSERT_TRUE(m.Shown(ScenePaths::CityPanel));
     EXPECT_EQ(m.w.store().GetInt("SelectedPlayer", -1), 0);
     ASSERT_TRUE(m.Click(std::string(ScenePaths::CityPanel) + "/City2")) << m.error;
@@ -130,7 +130,7 @@ TEST(MenuScenesTest, PlayStoreCityAndNextLeadIntoPlayAndTheMenuOpensAgain) {
     EXPECT_TRUE(m.Shown(std::string(ScenePaths::CityPanel) + "/City2/Selected"));
     EXPECT_FALSE(m.Shown(std::string(ScenePaths::CityPanel) + "/City1/Selected"));
 
-    ASSERT_TRUE(m.Click(std::string(ScenePaths::CityPanel) + "/NextButton")) << m.error;
+    ASSERT_TRUE(m.Click(ScenePaths::CityNextButton)) << m.error;
     EXPECT_TRUE(m.Shown("/MenuCanvas/LoadingPanel"));
     ASSERT_TRUE(m.RunUntil([&] { return m.Scene() == "GamePlay"; }, 10.0)) << "Next did not load GamePlay";
     EXPECT_EQ(m.w.store().GetInt("CurrentLevel"), 2);
@@ -163,7 +163,7 @@ TEST(MenuScenesTest, TheStoreBuysALockedBusOnlyWithEnoughCash) {
         ASSERT_TRUE(m.OpenStore()) << m.error;
         ASSERT_TRUE(m.Click(std::string(ScenePaths::StorePanel) + "/NextButton")) << m.error;
         EXPECT_TRUE(m.Shown(std::string(ScenePaths::StorePanel) + "/Padlock"));
-        ASSERT_TRUE(m.Click(std::string(ScenePaths::StorePanel) + "/BuyButton")) << m.error;
+        ASSERT_TRUE(m.Click(ScenePaths::BuyButton)) << m.error;
         EXPECT_TRUE(m.Shown(std::string(ScenePaths::StorePanel) + "/MessageBox"));
         EXPECT_EQ(m.TextOf(std::string(ScenePaths::StorePanel) + "/MessageBox"), c.message);
         EXPECT_EQ(m.w.store().GetInt("PlayerLock1") == 1, c.enough);
@@ -172,7 +172,7 @@ TEST(MenuScenesTest, TheStoreBuysALockedBusOnlyWithEnoughCash) {
         if (c.enough) {
             // Bought, now owned: the next press selects it.
             EXPECT_FALSE(m.Shown(std::string(ScenePaths::StorePanel) + "/Padlock"));
-            ASSERT_TRUE(m.Click(std::string(ScenePaths::StorePanel) + "/BuyButton")) << m.error;
+            ASSERT_TRUE(m.Click(ScenePaths::BuyButton)) << m.error;
             EXPECT_TRUE(m.Shown(ScenePaths::CityPanel));
             EXPECT_EQ(m.w.store().GetInt("SelectedPlayer"), 1);
         }
