@@ -18,8 +18,10 @@ FLAGS=(-std=c++20 -O1 -g -fno-omit-frame-pointer
 LIBS=($(pkg-config --libs spdlog fmt sqlite3) -pthread)
 
 # The engine core and the store (the engine owns one), the registry, the
-# scene loader, the test types that hold every field type, and the target.
+# scene loader with the render settings it reads, the test types that hold
+# every field type, and the target.
 SOURCES=(engine/core/*.cpp engine/store/*.cpp engine/reflect/*.cpp engine/scene_io/*.cpp
+         engine/render/RenderSettings.cpp engine/render/Material.cpp engine/render/Texture.cpp
          tests/engine/reflect/AllFieldTypes.cpp fuzz/SceneLoaderFuzzer.cpp)
 
 # Each source compiles on its own, several at a time.
