@@ -1,8 +1,10 @@
 #include "app/AutoplayBot.h"
 
 #include "app/Protocol.h"
+#include "app/ScenePaths.h"
 #include "app/TouchDriver.h"
 #include "engine/core/Log.h"
+#include "gameplay/StoreKeys.h"
 
 #include <fmt/format.h>
 #include <algorithm>
@@ -13,19 +15,19 @@
 namespace {
 
 // The GamePlay scene's screens, as a player sees them.
-constexpr const char* kRouteList = "/UI/GameUI/RouteSelectionPanel";
-constexpr const char* kComplete = "/UI/GameUI/LevelCompletePanel";
-constexpr const char* kFailed = "/UI/GameUI/LevelFailedPanel";
+constexpr const char* kRouteList = ScenePaths::RouteList;
+constexpr const char* kComplete = ScenePaths::LevelComplete;
+constexpr const char* kFailed = ScenePaths::LevelFailed;
 constexpr int kMaxRows = 4;
 
 // The way into play: the splash screen, then the menu's panels.
 constexpr const char* kSplashScene = "Splash";
 constexpr const char* kMenuScene = "MainMenu";
 constexpr const char* kLevelScene = AutoplayBot::kLevelScene;
-constexpr const char* kPlayButton = "/MenuCanvas/MenuPanel/PlayButton";
-constexpr const char* kNamePanel = "/MenuCanvas/UserNamePanel";
-constexpr const char* kStorePanel = "/MenuCanvas/StorePanel";
-constexpr const char* kCityPanel = "/MenuCanvas/LevelSelectionPanel";
+constexpr const char* kPlayButton = ScenePaths::PlayButton;
+constexpr const char* kNamePanel = ScenePaths::NamePanel;
+constexpr const char* kStorePanel = ScenePaths::StorePanel;
+constexpr const char* kCityPanel = ScenePaths::CityPanel;
 constexpr int kMenuCities = 4;
 constexpr const char* kPlayerName = "Autopilot";
 // Seconds of unscaled time for each step of the way.
@@ -198,14 +200,14 @@ void AutoplayBot::ThroughTheMenus() {
     if (Shown(kNamePanel)) {
         // The first opening asks the player's name once.
         where_ = "giving the player's name";
-        const std::string field = std::string(kNamePanel) + "/NameField";
+        const std::string field = ScenePaths::NameField;
         Click(field);
         Ask({{"cmd", "set"},
              {"path", field},
              {"component", "InputField"},
              {"field", "text"},
              {"value", kPlayerName}});
-        Click(std::string(kNamePanel) + "/OkButton");
+        Click(ScenePaths::NameOkButton);
         if (!Until([&] { return !Shown(kNamePanel); }, kMenuStepWait, 5))
             throw BotFailure{"the name panel stayed up"};
     }
@@ -219,18 +221,18 @@ void AutoplayBot::ThroughTheMenus() {
     // The store opens on the first bus, which the player always owns: its
     // main button selects it.
     where_ = "choosing a bus";
-    Click(std::string(kStorePanel) + "/BuyButton");
+    Click(ScenePaths::BuyButton);
     if (!Until([&] { return Shown(kCityPanel); }, kMenuStepWait, 5))
         throw BotFailure{"selecting the bus did not open the city picker"};
     Frames(kReadingFrames);
 
     // The stored city (as the picker shows it) unless it is none of the picker's.
     where_ = "choosing a city";
-    const JsonValue stored = Ask({{"cmd", "store_get"}, {"key", "CurrentLevel"}})["value"];
+    const JsonValue stored = Ask({{"cmd", "store_get"}, {"key", StoreKeys::CurrentLevel}})["value"];
     int city = stored.is_number_integer() ? static_cast<int>(stored.get<int64_t>()) : 1;
     if (city < 1 || city > kMenuCities) city = 1;
     Click(std::string(kCityPanel) + "/City" + std::to_string(city));
-    Click(std::string(kCityPanel) + "/NextButton");
+    Click(ScenePaths::CityNextButton);
 
     where_ = "loading the level";
     if (!Until([&] { return SceneName() == kLevelScene; }, kLevelLoadWait, 10))
@@ -247,7 +249,7 @@ void AutoplayBot::PlayLevel(BotLevel& level) {
     // The chosen route's waypoints, as the city's route table lists them (the
     // controller's own table of eight may still hold a longer earlier route's).
     where_ = "reading the route's waypoints";
-    const JsonValue city = Ask({{"cmd", "store_get"}, {"key", "CurrentLevel"}})["value"];
+    const JsonValue city = Ask({{"cmd", "store_get"}, {"key", StoreKeys::CurrentLevel}})["value"];
     const JsonValue cities = Get(controllerPath_, "GameController", "cities");
     const int64_t cityIndex = city.is_number_integer() ? city.get<int64_t>() - 1 : -1;
     if (cityIndex < 0 || cityIndex >= static_cast<int64_t>(cities.size()))
@@ -464,7 +466,7 @@ void AutoplayBot::ReadStatement(BotLevel& level) {
     level.total = Text(panel + "/TotalRevenue");
     const std::string arrived = Text(panel + "/EndCity");
     if (!arrived.empty()) level.arrival = arrived;
-    const JsonValue cash = Ask({{"cmd", "store_get"}, {"key", "TotalCash"}});
+    const JsonValue cash = Ask({{"cmd", "store_get"}, {"key", StoreKeys::TotalCash}});
     level.cashAfter = cash["value"].is_number() ? cash["value"].get<int64_t>() : 0;
     const JsonValue comfort = Get(Bus().path, "PlayerController", "pessengerComfort");
     level.comfortAtArrival = comfort.is_number() ? comfort.get<double>() : 0.0;
@@ -475,7 +477,7 @@ void AutoplayBot::PressNext() {
     where_ = "letting the passengers off";
     Ask({{"cmd", "run"}, {"seconds", kAlighting}});
     where_ = "pressing Next";
-    Click(std::string(kComplete) + "/NextButton");
+    Click(ScenePaths::LevelCompleteNext);
     Frames(1);
 }
 

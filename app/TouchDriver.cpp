@@ -1,15 +1,18 @@
 #include "app/TouchDriver.h"
 
+#include "app/ScenePaths.h"
+#include "gameplay/StoreKeys.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr const char* kAccelerator = "/UI/GamePlayCanvas/DrivingControls/Controls/Pedals/Accelerator";
-constexpr const char* kBrake = "/UI/GamePlayCanvas/DrivingControls/Controls/Pedals/Brake";
-constexpr const char* kLeft = "/UI/GamePlayCanvas/DrivingControls/Controls/Arrows/SteerLeft";
-constexpr const char* kRight = "/UI/GamePlayCanvas/DrivingControls/Controls/Arrows/SteerRight";
-constexpr const char* kWheel = "/UI/GamePlayCanvas/DrivingControls/Controls/Wheel/SteeringWheel";
+constexpr const char* kAccelerator = ScenePaths::Accelerator;
+constexpr const char* kBrake = ScenePaths::Brake;
+constexpr const char* kLeft = ScenePaths::SteerLeft;
+constexpr const char* kRight = ScenePaths::SteerRight;
+constexpr const char* kWheel = ScenePaths::SteeringWheel;
 constexpr const char* kButton = "VehicleInputButton";
 constexpr const char* kChoices[] = {"ButtonsChoice", "WheelChoice", "TiltChoice"};
 
@@ -42,7 +45,7 @@ void TouchDriver::Pointer(const char* phase, int pointer, Vec2 at) {
 }
 
 int TouchDriver::StoredLayout() {
-    const JsonValue v = ask_({{"cmd", "store_get"}, {"key", "Controller"}})["value"];
+    const JsonValue v = ask_({{"cmd", "store_get"}, {"key", StoreKeys::Controller}})["value"];
     const int layout = v.is_number_integer() ? v.get<int>() : 0;
     return layout >= 0 && layout <= 2 ? layout : 0;
 }

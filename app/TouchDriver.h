@@ -17,6 +17,7 @@
 // control. Reads (where a control is, whether it is held) are requests too.
 #pragma once
 
+#include "app/ScenePaths.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneEvent.h"  // JsonValue
 
@@ -28,9 +29,9 @@ class TouchDriver {
   public:
     using Ask = std::function<JsonValue(JsonValue request)>;
 
-    static constexpr const char* kControls = "/UI/GamePlayCanvas/DrivingControls";
-    static constexpr const char* kLayoutChoice = "/UI/GamePlayCanvas/DrivingControls/LayoutChoice";
-    static constexpr const char* kGear = "/UI/GamePlayCanvas/CabinControls/GearControl/GearSlider";
+    static constexpr const char* kControls = ScenePaths::DrivingControls;
+    static constexpr const char* kLayoutChoice = ScenePaths::LayoutChoice;
+    static constexpr const char* kGear = ScenePaths::GearSlider;
     static constexpr float kGravity = 9.81f;
 
     explicit TouchDriver(Ask ask) : ask_(std::move(ask)) {}

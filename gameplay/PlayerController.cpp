@@ -48,6 +48,9 @@ void PlayerController::showControl() {
 
 void PlayerController::BusDoorOpenClose() {
     // Every door leaf toggles: a closed door opens, an open one closes.
+    // The doors' animation lives in cabin/, which builds on gameplay/, so
+    // gameplay/ cannot include it: the leaves are found by their "Door" tag
+    // and their DoorAnimation is called through the type registry by name.
     const TypeRegistry& reg = TypeRegistry::Global();
     for (SceneObject* door : GetScene().FindAllWithTag("Door")) {
         Component* animation = reg.FindComponentOn(*door, "PassengerAndLagguageDoorAnimation");

@@ -1,18 +1,40 @@
 #include "engine/render/RenderSettings.h"
 
 #include "engine/reflect/Codec.h"
+#include "engine/reflect/TypeRegistry.h"
+
+namespace {
+
+constexpr const char* kSkybox = "skybox";
+
+// The record's fields, registered once with the first engine: every program
+// that has render settings can read them, whatever else it registers.
+void RegisterRecord() {
+    static const bool registered = [] {
+        TypeRegistry::Global()
+            .Record<RenderSettingsRecord>("RenderSettings")
+            .Field(kSkybox, &RenderSettingsRecord::skybox)
+            .Field("ambientColor", &RenderSettingsRecord::ambientColor)
+            .Field("ambientIntensity", &RenderSettingsRecord::ambientIntensity)
+            .Field("sunColor", &RenderSettingsRecord::sunColor)
+            .Field("sunIntensity", &RenderSettingsRecord::sunIntensity)
+            .Field("sunRotation", &RenderSettingsRecord::sunRotation)
+            .Field("fog", &RenderSettingsRecord::fog)
+            .Field("fogColor", &RenderSettingsRecord::fogColor)
+            .Field("fogDensity", &RenderSettingsRecord::fogDensity);
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace
+
+RenderSettings::RenderSettings(Engine& engine) : EngineSystem(engine) {
+    RegisterRecord();
+}
 
 void RenderSettings::Reset() {
-    const RenderSettings defaults(GetEngine());
-    skybox = nullptr;
-    ambientColor = defaults.ambientColor;
-    ambientIntensity = defaults.ambientIntensity;
-    sunColor = defaults.sunColor;
-    sunIntensity = defaults.sunIntensity;
-    sunRotation = defaults.sunRotation;
-    fog = defaults.fog;
-    fogColor = defaults.fogColor;
-    fogDensity = defaults.fogDensity;
+    static_cast<RenderSettingsRecord&>(*this) = RenderSettingsRecord{};
 }
 
 bool RenderSettings::ReadJson(const JsonValue& json, AssetDatabase& assets, std::string& error) {
@@ -21,79 +43,37 @@ bool RenderSettings::ReadJson(const JsonValue& json, AssetDatabase& assets, std:
         return false;
     }
     // Read into a copy of the values, so that an error changes nothing.
-    struct Values {
-        std::shared_ptr<Material> skybox;
-        Color ambientColor, sunColor, fogColor;
-        float ambientIntensity, sunIntensity, fogDensity;
-        Vec3 sunRotation;
-        bool fog;
-    } v{skybox,       ambientColor, sunColor,    fogColor, ambientIntensity,
-        sunIntensity, fogDensity,   sunRotation, fog};
-    for (auto it = json.begin(); it != json.end(); ++it) {
-        const std::string& k = it.key();
-        const JsonValue& j = it.value();
+    RenderSettingsRecord v = *this;
+    // The sky is looked up among the loaded materials by its name; the other
+    // members are read by the record's codec.
+    JsonValue rest = json;
+    if (const auto sky = json.find(kSkybox); sky != json.end()) {
+        const JsonValue& j = *sky;
         std::string inner;
-        bool ok = true;
-        if (k == "skybox") {
-            if (j.is_null()) {
-                v.skybox = nullptr;
-            } else if (!j.is_string()) {
-                ok = false;
-                inner = "expected a material name";
-            } else {
-                v.skybox = assets.Find<Material>(j.get<std::string>());
-                if (!v.skybox) {
-                    ok = false;
-                    inner = "there is no material named '" + j.get<std::string>() + "'";
-                }
-            }
-        } else if (k == "ambientColor") {
-            ok = Codec<Color>::Read(v.ambientColor, j, nullptr, inner);
-        } else if (k == "sunColor") {
-            ok = Codec<Color>::Read(v.sunColor, j, nullptr, inner);
-        } else if (k == "fogColor") {
-            ok = Codec<Color>::Read(v.fogColor, j, nullptr, inner);
-        } else if (k == "ambientIntensity") {
-            ok = Codec<float>::Read(v.ambientIntensity, j, nullptr, inner);
-        } else if (k == "sunIntensity") {
-            ok = Codec<float>::Read(v.sunIntensity, j, nullptr, inner);
-        } else if (k == "fogDensity") {
-            ok = Codec<float>::Read(v.fogDensity, j, nullptr, inner);
-        } else if (k == "sunRotation") {
-            ok = Codec<Vec3>::Read(v.sunRotation, j, nullptr, inner);
-        } else if (k == "fog") {
-            ok = Codec<bool>::Read(v.fog, j, nullptr, inner);
+        if (j.is_null()) {
+            v.skybox = nullptr;
+        } else if (!j.is_string()) {
+            inner = "expected a material name";
         } else {
-            error = "renderSettings: '" + k + "' is not a member of the render settings";
+            v.skybox = assets.Find<Material>(j.get<std::string>());
+            if (!v.skybox) inner = "there is no material named '" + j.get<std::string>() + "'";
+        }
+        if (!inner.empty()) {
+            error = std::string("renderSettings/") + kSkybox + ": " + inner;
             return false;
         }
-        if (!ok) {
-            error = "renderSettings/" + k + ": " + inner;
-            return false;
-        }
+        rest.erase(kSkybox);
     }
-    skybox = v.skybox;
-    ambientColor = v.ambientColor;
-    sunColor = v.sunColor;
-    fogColor = v.fogColor;
-    ambientIntensity = v.ambientIntensity;
-    sunIntensity = v.sunIntensity;
-    fogDensity = v.fogDensity;
-    sunRotation = v.sunRotation;
-    fog = v.fog;
+    std::string inner;
+    // The codec's errors start with the JSON pointer of the member ("/fog: ...").
+    if (!Codec<RenderSettingsRecord>::Read(v, rest, nullptr, inner)) {
+        error = "renderSettings" + inner;
+        return false;
+    }
+    static_cast<RenderSettingsRecord&>(*this) = std::move(v);
     return true;
 }
 
 JsonValue RenderSettings::WriteJson() const {
-    JsonValue out = JsonValue::object();
-    out["skybox"] = skybox ? JsonValue(skybox->name) : JsonValue(nullptr);
-    out["ambientColor"] = Codec<Color>::Write(ambientColor, nullptr);
-    out["ambientIntensity"] = ambientIntensity;
-    out["sunColor"] = Codec<Color>::Write(sunColor, nullptr);
-    out["sunIntensity"] = sunIntensity;
-    out["sunRotation"] = Codec<Vec3>::Write(sunRotation, nullptr);
-    out["fog"] = fog;
-    out["fogColor"] = Codec<Color>::Write(fogColor, nullptr);
-    out["fogDensity"] = fogDensity;
-    return out;
+    return Codec<RenderSettingsRecord>::Write(*this, nullptr);
 }

@@ -14,10 +14,10 @@
 #include <memory>
 #include <string>
 
-class RenderSettings : public EngineSystem {
-  public:
-    explicit RenderSettings(Engine& engine) : EngineSystem(engine) {}
-
+// The values of the render settings, as the scene's "renderSettings" record
+// holds them: read and written through the type registry as the record
+// "RenderSettings".
+struct RenderSettingsRecord {
     std::shared_ptr<Material> skybox;  // null: a flat sky of ambientColor
     Color ambientColor{0.21f, 0.23f, 0.26f, 1.0f};
     float ambientIntensity = 1.0f;
@@ -27,6 +27,11 @@ class RenderSettings : public EngineSystem {
     bool fog = false;
     Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
     float fogDensity = 0.01f;
+};
+
+class RenderSettings : public EngineSystem, public RenderSettingsRecord {
+  public:
+    explicit RenderSettings(Engine& engine);
 
     // Back to the defaults above.
     void Reset();

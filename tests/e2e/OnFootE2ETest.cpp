@@ -3,6 +3,7 @@
 // driver beside the door; pointer events on the joystick walk him 10 m away
 // and back; F seats him again and the bus drives on; nothing stored changed.
 #include "CitybusProcess.h"
+#include "app/ScenePaths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -76,9 +77,9 @@ TEST(OnFootE2E, GetOutWalkTenMetresAndBackGetInAndDriveOn) {
            {"path", bus},
            {"position", {stop["position"][0], stop["position"][1].get<double>() + 0.6, stop["position"][2]}},
            {"euler", heading}});
-    ASSERT_TRUE(g.RunUntil([&] { return g.Shown("/UI/GameUI/RouteSelectionPanel"); }, 30));
+    ASSERT_TRUE(g.RunUntil([&] { return g.Shown(ScenePaths::RouteList); }, 30));
     g.Run(0.5);
-    g.Ask({{"cmd", "click"}, {"path", "/UI/GameUI/RouteSelectionPanel/Route0/SelectButton"}});
+    g.Ask({{"cmd", "click"}, {"path", std::string(ScenePaths::RouteList) + "/Route0/SelectButton"}});
     ASSERT_TRUE(g.RunUntil([&] { return g.Shown("/UI/GamePlayCanvas/GetOutButton"); }, 30))
         << "the boarding ends and the bus stands";
     const Json stored = g.Ask({{"cmd", "store_dump"}})["values"];

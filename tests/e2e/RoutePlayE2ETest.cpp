@@ -6,6 +6,7 @@
 // is driven to London; Next from there returns to Madrid, where the countdown
 // of the short route runs out.
 #include "CitybusProcess.h"
+#include "app/ScenePaths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,11 +19,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kUi = "/UI/GameUI";
-constexpr const char* kRoutes = "/UI/GameUI/RouteSelectionPanel";
-constexpr const char* kComplete = "/UI/GameUI/LevelCompletePanel";
-constexpr const char* kFailed = "/UI/GameUI/LevelFailedPanel";
-constexpr const char* kControls = "/UI/GamePlayCanvas";
+constexpr const char* kUi = ScenePaths::GameUI;
+constexpr const char* kRoutes = ScenePaths::RouteList;
+constexpr const char* kComplete = ScenePaths::LevelComplete;
+constexpr const char* kFailed = ScenePaths::LevelFailed;
+constexpr const char* kControls = ScenePaths::GamePlayCanvas;
 constexpr const char* kTimer = "/GameController";
 constexpr const char* kBus = "/Bus";
 

@@ -4,6 +4,7 @@
 // it answers the first level's choice, which stores Buttons. And on the real
 // driving screen a wheel drag and a tilt turn the bus the way they turn.
 #include "CitybusProcess.h"
+#include "app/ScenePaths.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -96,8 +97,8 @@ TEST_P(TouchBot, CompletesTwoLevelsOnTheOnScreenControlsAlone) {
 // the bus to the right; the other way, to the left.
 TEST(TouchControlsE2E, AWheelDragAndATiltTurnTheBusTheWayTheyAreTurned) {
     const std::string assets = std::string(CITYBUS_SOURCE_DIR) + "/assets";
-    constexpr const char* kPedal = "/UI/GamePlayCanvas/DrivingControls/Controls/Pedals/Accelerator";
-    constexpr const char* kWheel = "/UI/GamePlayCanvas/DrivingControls/Controls/Wheel/SteeringWheel";
+    constexpr const char* kPedal = ScenePaths::Accelerator;
+    constexpr const char* kWheel = ScenePaths::SteeringWheel;
     for (const int layout : {1, 2}) {
         for (const float side : {1.0f, -1.0f}) {
             SCOPED_TRACE(std::to_string(layout) + (side > 0 ? " right" : " left"));
@@ -126,7 +127,10 @@ TEST(TouchControlsE2E, AWheelDragAndATiltTurnTheBusTheWayTheyAreTurned) {
             // The driver walks in and takes his seat; then the bus is the player's.
             const std::string bus = ask({{"cmd", "find"}, {"tag", "Player"}})["path"].get<std::string>();
             auto seated = [&] {
-                return ask({{"cmd", "get"}, {"path", bus}, {"component", "PlayerController"}, {"field", "iSCutScene"}})
+                return ask({{"cmd", "get"},
+                            {"path", bus},
+                            {"component", "PlayerController"},
+                            {"field", "iSCutScene"}})
                            .value("value", true) == false;
             };
             for (int s = 0; s < 60 && !seated(); ++s) ask({{"cmd", "run"}, {"seconds", 1}});

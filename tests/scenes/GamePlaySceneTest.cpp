@@ -4,6 +4,7 @@
 // sample routes can be driven within their countdowns.
 // tests/scenes/GamePlayRoutesLongTest.cpp drives all sixteen.
 #include "GamePlayWorld.h"
+#include "app/ScenePaths.h"
 #include "cabin/PassengerAndLagguageDoorAnimation.h"
 #include "cabin/VehicleHorn.h"
 #include "engine/anim/Animator.h"
@@ -222,7 +223,7 @@ TEST(GamePlaySceneTest, TheCabinControlsComeUpWithTheFirstRouteAndWorkTheBus) {
     ASSERT_TRUE(g.DriveIntoDepartureStop()) << g.error;
     g.w.Ticks(10);
     EXPECT_FALSE(g.PanelShown("CabinControls"));
-    press(g.scene().FindPath("/UI/GameUI/RouteSelectionPanel/Route0/SelectButton"));
+    press(g.scene().FindPath(std::string(ScenePaths::RouteList) + "/Route0/SelectButton"));
     PlayerController* pc = g.Player();
     ASSERT_TRUE(g.RunUntil([&] { return pc->iSCutScene; }, 2.0));
     ASSERT_TRUE(g.RunUntil([&] { return !pc->iSCutScene && g.Vehicle()->Enabled(); }, 25.0));
@@ -343,7 +344,8 @@ TEST(GamePlaySceneTest, TheMenusMusicAndSoundSettingsHoldInPlay) {
             ASSERT_TRUE(g.DriveIntoDepartureStop()) << g.error;
             g.w.Ticks(10);
             std::string error;
-            SceneObject* select = g.scene().FindPath("/UI/GameUI/RouteSelectionPanel/Route0/SelectButton");
+            SceneObject* select =
+                g.scene().FindPath(std::string(ScenePaths::RouteList) + "/Route0/SelectButton");
             ASSERT_TRUE(select);
             ASSERT_TRUE(g.w.engine().GetSystem<UISystem>().QueueClick(*select, &error)) << error;
             PlayerController* pc = g.Player();

@@ -4,6 +4,7 @@
 // and Next lead into "GamePlay"; the store sells only for enough cash; the
 // daily reward opens from the menu and pays.
 #include "GamePlayWorld.h"
+#include "app/ScenePaths.h"
 #include "engine/core/Log.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/scene_io/AssetManifest.h"
@@ -71,17 +72,16 @@ class MenuScenes {
     }
     // The first opening asks for the player's name; it is given as the player types it.
     bool GiveName(const std::string& name) {
-        if (!Shown("/MenuCanvas/UserNamePanel")) {
+        if (!Shown(ScenePaths::NamePanel)) {
             error = "the name panel is not shown on the first opening";
             return false;
         }
-        if (!Click("/MenuCanvas/UserNamePanel/NameField")) return false;
-        At("/MenuCanvas/UserNamePanel/NameField")->GetComponent<InputField>()->SetText(name);
-        return Click("/MenuCanvas/UserNamePanel/OkButton") && !Shown("/MenuCanvas/UserNamePanel");
+        if (!Click(ScenePaths::NameField)) return false;
+        At(ScenePaths::NameField)->GetComponent<InputField>()->SetText(name);
+        return Click(ScenePaths::NameOkButton) && !Shown(ScenePaths::NamePanel);
     }
     bool OpenStore() {
-        return Click("/MenuCanvas/MenuPanel/PlayButton") &&
-               RunUntil([&] { return Shown("/MenuCanvas/StorePanel"); }, 4.0);
+        return Click(ScenePaths::PlayButton) && RunUntil([&] { return Shown(ScenePaths::StorePanel); }, 4.0);
     }
     StoreManager* Store() { return At("/Menu")->GetComponent<StoreManager>(); }
 };
@@ -100,7 +100,7 @@ TEST(MenuScenesTest, SplashLeadsToTheMenuWhichLoadsWithNoErrorOrWarning) {
     ASSERT_TRUE(m.loaded) << m.error;
     ASSERT_TRUE(m.RunUntil([&] { return m.Scene() == "MainMenu"; }, 6.0)) << "the splash did not lead on";
     m.w.RunSeconds(3.0f);
-    EXPECT_TRUE(m.Shown("/MenuCanvas/MenuPanel/PlayButton"));
+    EXPECT_TRUE(m.Shown(ScenePaths::PlayButton));
     EXPECT_TRUE(m.Shown("/MenuCanvas/TopBar"));
     EXPECT_FALSE(m.Shown("/MenuCanvas/DailyRewardPanel"))
         << "the daily reward must not block the way into play";
@@ -114,23 +114,23 @@ TEST(MenuScenesTest, PlayStoreCityAndNextLeadIntoPlayAndTheMenuOpensAgain) {
     ASSERT_TRUE(m.GiveName("Ana")) << m.error;
     EXPECT_EQ(m.TextOf("/MenuCanvas/TopBar/PlayerName"), "Ana");
 
-    ASSERT_TRUE(m.Click("/MenuCanvas/MenuPanel/PlayButton")) << m.error;
+    ASSERT_TRUE(m.Click(ScenePaths::PlayButton)) << m.error;
     EXPECT_TRUE(m.Shown("/MenuCanvas/LoadingPanel"));
-    ASSERT_TRUE(m.RunUntil([&] { return m.Shown("/MenuCanvas/StorePanel"); }, 4.0))
+    ASSERT_TRUE(m.RunUntil([&] { return m.Shown(ScenePaths::StorePanel); }, 4.0))
         << "Play did not open the store";
     EXPECT_TRUE(m.Store()->StoreElements.at(0)._Element->ActiveInHierarchy())
         << "the first bus in the showroom";
 
     // Bus 0 is owned from the first run: the main button selects it and the city picker follows.
-    ASSERT_TRUE(m.Click("/MenuCanvas/StorePanel/BuyButton")) << m.error;
-    ASSERT_TRUE(m.Shown("/MenuCanvas/LevelSelectionPanel"));
+    ASSERT_TRUE(m.Click(ScenePaths::BuyButton)) << m.error;
+    ASSERT_TRUE(m.Shown(ScenePaths::CityPanel));
     EXPECT_EQ(m.w.store().GetInt("SelectedPlayer", -1), 0);
-    ASSERT_TRUE(m.Click("/MenuCanvas/LevelSelectionPanel/City2")) << m.error;
+    ASSERT_TRUE(m.Click(std::string(ScenePaths::CityPanel) + "/City2")) << m.error;
     EXPECT_EQ(m.w.store().GetInt("CurrentLevel"), 2);
-    EXPECT_TRUE(m.Shown("/MenuCanvas/LevelSelectionPanel/City2/Selected"));
-    EXPECT_FALSE(m.Shown("/MenuCanvas/LevelSelectionPanel/City1/Selected"));
+    EXPECT_TRUE(m.Shown(std::string(ScenePaths::CityPanel) + "/City2/Selected"));
+    EXPECT_FALSE(m.Shown(std::string(ScenePaths::CityPanel) + "/City1/Selected"));
 
-    ASSERT_TRUE(m.Click("/MenuCanvas/LevelSelectionPanel/NextButton")) << m.error;
+    ASSERT_TRUE(m.Click(ScenePaths::CityNextButton)) << m.error;
     EXPECT_TRUE(m.Shown("/MenuCanvas/LoadingPanel"));
     ASSERT_TRUE(m.RunUntil([&] { return m.Scene() == "GamePlay"; }, 10.0)) << "Next did not load GamePlay";
     EXPECT_EQ(m.w.store().GetInt("CurrentLevel"), 2);
@@ -139,8 +139,8 @@ TEST(MenuScenesTest, PlayStoreCityAndNextLeadIntoPlayAndTheMenuOpensAgain) {
     // Back in the menu, as Home on a result screen loads it: a second opening.
     ASSERT_TRUE(m.w.engine().LoadSceneNow("MainMenu", &m.error)) << m.error;
     m.w.Ticks(5);
-    EXPECT_TRUE(m.Shown("/MenuCanvas/MenuPanel/PlayButton"));
-    EXPECT_FALSE(m.Shown("/MenuCanvas/UserNamePanel")) << "the name is asked on the first opening only";
+    EXPECT_TRUE(m.Shown(ScenePaths::PlayButton));
+    EXPECT_FALSE(m.Shown(ScenePaths::NamePanel)) << "the name is asked on the first opening only";
     EXPECT_EQ(m.TextOf("/MenuCanvas/TopBar/PlayerName"), "Ana");
     EXPECT_EQ(Problems(log), std::vector<std::string>{});
 }
@@ -161,19 +161,19 @@ TEST(MenuScenesTest, TheStoreBuysALockedBusOnlyWithEnoughCash) {
         m.w.store().SetInt("TotalCash", c.enough ? price : price - 1);
         ASSERT_TRUE(m.GiveName("Ben")) << m.error;
         ASSERT_TRUE(m.OpenStore()) << m.error;
-        ASSERT_TRUE(m.Click("/MenuCanvas/StorePanel/NextButton")) << m.error;
-        EXPECT_TRUE(m.Shown("/MenuCanvas/StorePanel/Padlock"));
-        ASSERT_TRUE(m.Click("/MenuCanvas/StorePanel/BuyButton")) << m.error;
-        EXPECT_TRUE(m.Shown("/MenuCanvas/StorePanel/MessageBox"));
-        EXPECT_EQ(m.TextOf("/MenuCanvas/StorePanel/MessageBox"), c.message);
+        ASSERT_TRUE(m.Click(std::string(ScenePaths::StorePanel) + "/NextButton")) << m.error;
+        EXPECT_TRUE(m.Shown(std::string(ScenePaths::StorePanel) + "/Padlock"));
+        ASSERT_TRUE(m.Click(ScenePaths::BuyButton)) << m.error;
+        EXPECT_TRUE(m.Shown(std::string(ScenePaths::StorePanel) + "/MessageBox"));
+        EXPECT_EQ(m.TextOf(std::string(ScenePaths::StorePanel) + "/MessageBox"), c.message);
         EXPECT_EQ(m.w.store().GetInt("PlayerLock1") == 1, c.enough);
         EXPECT_EQ(m.w.store().GetInt("TotalCash"), c.enough ? 0 : price - 1);
-        EXPECT_FALSE(m.Shown("/MenuCanvas/LevelSelectionPanel"));
+        EXPECT_FALSE(m.Shown(ScenePaths::CityPanel));
         if (c.enough) {
             // Bought, now owned: the next press selects it.
-            EXPECT_FALSE(m.Shown("/MenuCanvas/StorePanel/Padlock"));
-            ASSERT_TRUE(m.Click("/MenuCanvas/StorePanel/BuyButton")) << m.error;
-            EXPECT_TRUE(m.Shown("/MenuCanvas/LevelSelectionPanel"));
+            EXPECT_FALSE(m.Shown(std::string(ScenePaths::StorePanel) + "/Padlock"));
+            ASSERT_TRUE(m.Click(ScenePaths::BuyButton)) << m.error;
+            EXPECT_TRUE(m.Shown(ScenePaths::CityPanel));
             EXPECT_EQ(m.w.store().GetInt("SelectedPlayer"), 1);
         }
     }
@@ -203,5 +203,5 @@ TEST(MenuScenesTest, TheDailyRewardOpensFromTheMenuAndPaysTheDay) {
 
     ASSERT_TRUE(m.Click("/MenuCanvas/DailyRewardPanel/CloseButton")) << m.error;
     EXPECT_FALSE(m.Shown("/MenuCanvas/DailyRewardPanel"));
-    EXPECT_TRUE(m.Click("/MenuCanvas/MenuPanel/PlayButton")) << m.error;
+    EXPECT_TRUE(m.Click(ScenePaths::PlayButton)) << m.error;
 }

@@ -63,6 +63,40 @@ TEST(RenderSettings, TheSkyIsAMaterialAndABadRecordChangesNothing) {
     EXPECT_FLOAT_EQ(settings.ambientIntensity, 1.0f);
 }
 
+// Every member is written and read back as it was; a bad record names the
+// JSON path of the member at fault and leaves every value as it was.
+TEST(RenderSettings, WritesEveryMemberReadsItBackAndNamesTheBadMember) {
+    TestWorld w;
+    auto& settings = w.engine().GetSystem<RenderSettings>();
+    w.engine().Assets().Add(Material::Make("DaySky", Color::White()));
+    std::string error;
+    const JsonValue look = JsonValue::parse(R"({"skybox": "DaySky", "ambientColor": [0.125, 0.25, 0.375, 1],
+        "ambientIntensity": 0.5, "sunColor": [1, 0.5, 0.25, 1], "sunIntensity": 2, "sunRotation": [10, 20, 30],
+        "fog": true, "fogColor": [0.25, 0.25, 0.5, 1], "fogDensity": 0.5})");
+    ASSERT_TRUE(settings.ReadJson(look, w.engine().Assets(), error)) << error;
+    EXPECT_EQ(settings.WriteJson(), look);
+
+    struct Case {
+        const char* json;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{R"([1, 2])", "renderSettings must be a JSON object"},
+             Case{R"({"fog": false, "skybox": 3})", "renderSettings/skybox: expected a material name"},
+             Case{R"({"fog": false, "haze": 1})",
+                  "renderSettings/haze: 'haze' is not a field of RenderSettings"},
+             Case{R"({"fog": false, "fogDensity": "thick"})",
+                  "renderSettings/fogDensity: expected a number, got a string"},
+             Case{R"({"fog": false, "sunColor": [1, 2, 0]})",
+                  "renderSettings/sunColor/1: the number 2 is outside 0 to 1"},
+         }) {
+        SCOPED_TRACE(c.json);
+        EXPECT_FALSE(settings.ReadJson(JsonValue::parse(c.json), w.engine().Assets(), error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(settings.WriteJson(), look) << "a bad record changes nothing";
+    }
+}
+
 TEST(Texture, PixelsAreSetInsideAndIgnoredOutside) {
     auto t = Texture::Make("Fade", 1, 1, Color::White());
     EXPECT_EQ(t->GetPixel(0, 0), Color::White());
