@@ -19,7 +19,6 @@ struct Counter : Component {
     void Update() override { ++n; }
 };
 
-
 void BM_EngineFrame10kUpdates(benchmark::State& state) {
     Engine engine;
     Scene& scene = engine.NewScene("Bench");
@@ -73,8 +72,9 @@ void BM_SceneTeardown(benchmark::State& state) {
         scene.reset();
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SceneTeardown)->RangeMultiplier(10)->Range(1000, 1000000)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -7,4 +7,6 @@ struct Derived : Base {
 };
 }  // namespace
 
-std::unique_ptr<Base> MakeBareObject() { return std::make_unique<Derived>(); }
+std::unique_ptr<Base> MakeBareObject() {
+    return std::make_unique<Derived>();
+}

@@ -17,7 +17,7 @@ struct Asset {
 };
 
 class AssetDatabase {
-public:
+  public:
     template <class T>
     void Add(std::shared_ptr<T> asset) {
         auto& bucket = assets_[std::type_index(typeid(T))];
@@ -55,7 +55,7 @@ public:
 
     void Clear() { assets_.clear(); }
 
-private:
+  private:
     std::unordered_map<std::type_index, std::map<std::string, std::shared_ptr<Asset>>> assets_;
     std::unordered_map<std::type_index, std::function<std::shared_ptr<Asset>(const std::string&)>> factories_;
 };

@@ -23,7 +23,7 @@ struct PointerEventData;
 class TypeInfo;
 
 class Component : public EngineObject {
-public:
+  public:
     Component() = default;
     // Copies carry the enabled flag only; the engine state starts afresh.
     Component(const Component& other) : EngineObject(other), enabled_(other.enabled_) {}
@@ -82,9 +82,9 @@ public:
     virtual void OnDrag(const PointerEventData& /*event*/) {}
     virtual void OnPointerUp(const PointerEventData& /*event*/) {}
     virtual void OnPointerClick(const PointerEventData& /*event*/) {}
-    virtual void OnGUI() {}        // every immediate-mode GUI pass
-    virtual void OnDisable() {}    // disabled, or its object hidden
-    virtual void OnDestroy() {}    // destroyed
+    virtual void OnGUI() {}      // every immediate-mode GUI pass
+    virtual void OnDisable() {}  // disabled, or its object hidden
+    virtual void OnDestroy() {}  // destroyed
 
     // Which per-frame entry points a class overrides (set when it is added).
     enum Callback : uint32_t {
@@ -95,7 +95,7 @@ public:
     };
     uint32_t CallbackMask() const { return callbackMask_; }
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
     friend class Engine;
@@ -108,7 +108,7 @@ private:
     uint32_t callbackMask_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
-    bool live_ = false;     // OnEnable has run and OnDisable has not
+    bool live_ = false;  // OnEnable has run and OnDisable has not
     bool started_ = false;
     bool destroyed_ = false;  // OnDestroy has run
     bool inFrameLists_ = false;
@@ -122,8 +122,10 @@ template <class T>
 constexpr uint32_t CallbackMaskOf() {
     uint32_t m = 0;
     if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= Component::kUpdate;
-    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= Component::kLateUpdate;
-    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= Component::kFixedUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>)
+        m |= Component::kLateUpdate;
+    if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
+        m |= Component::kFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>) m |= Component::kOnGUI;
     return m;
 }

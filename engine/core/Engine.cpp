@@ -13,16 +13,24 @@ Engine* g_current = nullptr;
 
 // ---- sequences --------------------------------------------------------------
 
-double sequence_detail::CurrentGameTime(SequenceScheduler* s) { return s ? s->Now() : 0.0; }
-int64_t sequence_detail::CurrentFrame(SequenceScheduler* s) { return s ? s->Frame() : 0; }
+double sequence_detail::CurrentGameTime(SequenceScheduler* s) {
+    return s ? s->Now() : 0.0;
+}
+int64_t sequence_detail::CurrentFrame(SequenceScheduler* s) {
+    return s ? s->Frame() : 0;
+}
 
 SequenceScheduler::~SequenceScheduler() {
     for (auto& e : entries_)
         if (e.handle) e.handle.destroy();
 }
 
-double SequenceScheduler::Now() const { return engine_->GetTime().GameTime(); }
-int64_t SequenceScheduler::Frame() const { return engine_->GetTime().FrameCount(); }
+double SequenceScheduler::Now() const {
+    return engine_->GetTime().GameTime();
+}
+int64_t SequenceScheduler::Frame() const {
+    return engine_->GetTime().FrameCount();
+}
 
 SequenceHandle SequenceScheduler::Start(Component& owner, TimedSequence sequence) {
     if (!sequence.Valid()) return {};
@@ -99,10 +107,18 @@ void SequenceScheduler::ResumeDue() {
         if (p.suspendedFrame >= frame) continue;
         bool ready = false;
         switch (p.wait) {
-            case TimedSequence::WaitKind::Seconds: ready = now >= p.waitUntilTime; break;
-            case TimedSequence::WaitKind::Frame: ready = true; break;
-            case TimedSequence::WaitKind::Until: ready = p.condition && p.condition(p.conditionContext); break;
-            case TimedSequence::WaitKind::None: ready = true; break;
+            case TimedSequence::WaitKind::Seconds:
+                ready = now >= p.waitUntilTime;
+                break;
+            case TimedSequence::WaitKind::Frame:
+                ready = true;
+                break;
+            case TimedSequence::WaitKind::Until:
+                ready = p.condition && p.condition(p.conditionContext);
+                break;
+            case TimedSequence::WaitKind::None:
+                ready = true;
+                break;
         }
         if (ready && !entries_[i].stopped) Resume(i);
     }
@@ -144,7 +160,8 @@ bool DelayedCalls::IsPending(const Component& owner, std::string_view method) co
 }
 
 void DelayedCalls::Compact() {
-    std::erase_if(entries_, [](const Entry& e) { return e.cancelled || e.ownerLife.expired() || e.owner->destroyed_; });
+    std::erase_if(entries_,
+                  [](const Entry& e) { return e.cancelled || e.ownerLife.expired() || e.owner->destroyed_; });
 }
 
 void DelayedCalls::RunDue(double now) {
@@ -157,8 +174,9 @@ void DelayedCalls::RunDue(double now) {
         return true;
     });
     if (due_.empty()) return;
-    std::sort(due_.begin(), due_.end(),
-              [](const Entry& a, const Entry& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    std::sort(due_.begin(), due_.end(), [](const Entry& a, const Entry& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
     for (auto& e : due_) {
         // A call cancelled by an earlier call of this same pass is skipped.
         if (e.cancelled || e.ownerLife.expired() || e.owner->IsDestroying()) continue;
@@ -180,7 +198,6 @@ void Engine::ForEachSystem(F&& call) {
     if (outer) inSystemPass_ = false;
 }
 
-
 Engine::Engine(EngineOptions options) : random_(options.seed) {
     previous_ = g_current;
     g_current = this;
@@ -192,18 +209,26 @@ Engine::~Engine() {
     if (g_current == this) g_current = previous_;
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+    return g_current;
+}
 
 SettingsStore& Engine::Store() {
     if (!store_) store_ = SettingsStore::OpenMemory();
     return *store_;
 }
 
-void Engine::SetStore(std::unique_ptr<SettingsStore> store) { store_ = std::move(store); }
+void Engine::SetStore(std::unique_ptr<SettingsStore> store) {
+    store_ = std::move(store);
+}
 
-void Engine::RegisterScene(const std::string& name, SceneSource source) { sources_[name] = std::move(source); }
+void Engine::RegisterScene(const std::string& name, SceneSource source) {
+    sources_[name] = std::move(source);
+}
 
-bool Engine::HasScene(const std::string& name) const { return sources_.count(name) != 0; }
+bool Engine::HasScene(const std::string& name) const {
+    return sources_.count(name) != 0;
+}
 
 std::vector<std::string> Engine::SceneNames() const {
     std::vector<std::string> names;
@@ -349,7 +374,9 @@ void Engine::FinishComponent(Component& c) {
     if (awoken) c.OnDestroy();
 }
 
-void Engine::Bury(std::shared_ptr<EngineObject> object) { graveyard_.push_back(std::move(object)); }
+void Engine::Bury(std::shared_ptr<EngineObject> object) {
+    graveyard_.push_back(std::move(object));
+}
 
 void Engine::EnterFrameLists(Component& c) {
     const uint32_t m = c.callbackMask_;
@@ -464,7 +491,8 @@ void Engine::Tick(float frameTime) {
         time_.inFixedStep_ = false;
         ++steps;
     }
-    if (time_.fixedAccumulator_ >= fixedDt) time_.fixedAccumulator_ = std::fmod(time_.fixedAccumulator_, fixedDt);
+    if (time_.fixedAccumulator_ >= fixedDt)
+        time_.fixedAccumulator_ = std::fmod(time_.fixedAccumulator_, fixedDt);
 
     // 3. Input: pointer events and clicks routed to the UI, key state for this frame.
     ForEachSystem([&](EngineSystem* s) { s->OnInput(); });

@@ -35,7 +35,7 @@ struct AsyncLoad {
 };
 
 class SequenceScheduler {
-public:
+  public:
     explicit SequenceScheduler(Engine& engine) : engine_(&engine) {}
     ~SequenceScheduler();
     SequenceHandle Start(Component& owner, TimedSequence sequence);
@@ -49,7 +49,7 @@ public:
     // Frees the coroutine frames of stopped and finished sequences (never while one runs).
     void Compact();
 
-private:
+  private:
     struct Entry {
         TimedSequence::Handle handle;
         const Component* owner;
@@ -66,7 +66,7 @@ private:
 };
 
 class DelayedCalls {
-public:
+  public:
     void Schedule(Component& owner, std::string_view method, double due);
     void Cancel(const Component& owner, std::string_view method);
     void CancelAll(const Component& owner);
@@ -76,7 +76,7 @@ public:
     // Forgets cancelled calls and calls of destroyed components.
     void Compact();
 
-private:
+  private:
     struct Entry {
         Component* owner;
         std::weak_ptr<const EngineObject> ownerLife;
@@ -95,7 +95,7 @@ struct EngineOptions {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineOptions options = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -147,7 +147,7 @@ public:
     // Statistics for tools and benchmarks.
     size_t UpdateListSize() const { return updateList_.size(); }
 
-private:
+  private:
     friend class Component;
     friend class SceneObject;
     friend class Scene;

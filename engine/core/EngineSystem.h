@@ -7,7 +7,7 @@ class Engine;
 class Scene;
 
 class EngineSystem {
-public:
+  public:
     explicit EngineSystem(Engine& engine) : engine_(&engine) {}
     virtual ~EngineSystem() = default;
     EngineSystem(const EngineSystem&) = delete;
@@ -33,6 +33,6 @@ public:
     virtual void OnSceneUnloading(Scene& /*scene*/) {}
     virtual void OnSceneLoaded(Scene& /*scene*/) {}
 
-private:
+  private:
     Engine* engine_;
 };

@@ -30,7 +30,9 @@ Vec3 ToEuler(const Quat& qIn) {
     return {NormalizeAngle(x * Rad2Deg), NormalizeAngle(y * Rad2Deg), NormalizeAngle(z * Rad2Deg)};
 }
 
-Quat AngleAxis(float degrees, const Vec3& axis) { return glm::angleAxis(degrees * Deg2Rad, Normalize(axis)); }
+Quat AngleAxis(float degrees, const Vec3& axis) {
+    return glm::angleAxis(degrees * Deg2Rad, Normalize(axis));
+}
 
 Quat LookRotation(const Vec3& forward, const Vec3& up) {
     Vec3 f = Normalize(forward);
@@ -61,6 +63,8 @@ Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     return Slerp(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
-Quat Slerp(const Quat& a, const Quat& b, float t) { return glm::normalize(glm::slerp(a, b, Clamp01(t))); }
+Quat Slerp(const Quat& a, const Quat& b, float t) {
+    return glm::normalize(glm::slerp(a, b, Clamp01(t)));
+}
 
 }  // namespace Math

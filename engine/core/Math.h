@@ -38,11 +38,21 @@ inline constexpr Vec3 Forward{0, 0, 1};
 inline constexpr Vec3 Right{1, 0, 0};
 inline constexpr Vec3 Up{0, 1, 0};
 
-inline float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
-inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
+inline float Clamp(float v, float lo, float hi) {
+    return std::min(std::max(v, lo), hi);
+}
+inline float Clamp01(float v) {
+    return Clamp(v, 0.0f, 1.0f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 inline Color Lerp(const Color& a, const Color& b, float t) {
     t = Clamp01(t);
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
@@ -61,11 +71,15 @@ inline float DeltaAngle(float a, float b) {
     float d = Repeat(b - a, 360.0f);
     return d > 180.0f ? d - 360.0f : d;
 }
-inline float NormalizeAngle(float deg) { return Repeat(deg, 360.0f); }
+inline float NormalizeAngle(float deg) {
+    return Repeat(deg, 360.0f);
+}
 
 // Rotation from Euler angles in degrees: Z, then X, then Y.
 Quat Euler(const Vec3& degrees);
-inline Quat Euler(float x, float y, float z) { return Euler(Vec3{x, y, z}); }
+inline Quat Euler(float x, float y, float z) {
+    return Euler(Vec3{x, y, z});
+}
 // Euler angles in degrees, each in [0, 360), that Euler() turns back into q.
 Vec3 ToEuler(const Quat& q);
 Quat AngleAxis(float degrees, const Vec3& axis);
@@ -76,8 +90,12 @@ Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
 float Angle(const Quat& a, const Quat& b);
 Quat Slerp(const Quat& a, const Quat& b, float t);
 
-inline float Length(const Vec3& v) { return glm::length(v); }
-inline float Distance(const Vec3& a, const Vec3& b) { return glm::length(a - b); }
+inline float Length(const Vec3& v) {
+    return glm::length(v);
+}
+inline float Distance(const Vec3& a, const Vec3& b) {
+    return glm::length(a - b);
+}
 inline Vec3 Normalize(const Vec3& v) {
     float l = glm::length(v);
     return l > 1e-6f ? v / l : Vec3{0, 0, 0};

@@ -7,7 +7,9 @@ uint64_t SplitMix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t Rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 }  // namespace
 
 void Random::Seed(uint64_t seed) {
@@ -50,7 +52,9 @@ int Random::RangeInclusive(int minInclusive, int maxInclusive) {
     return static_cast<int>(static_cast<int64_t>(minInclusive) + static_cast<int64_t>(r % span));
 }
 
-float Random::Value() { return static_cast<float>(Next() >> 40) / static_cast<float>(1ull << 24); }
+float Random::Value() {
+    return static_cast<float>(Next() >> 40) / static_cast<float>(1ull << 24);
+}
 
 float Random::Range(float min, float max) {
     const float t = static_cast<float>(Next() >> 40) / static_cast<float>((1ull << 24) - 1);

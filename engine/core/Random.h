@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 0x5eed) { Seed(seed); }
     void Seed(uint64_t seed);
     uint64_t SeedValue() const { return seed_; }
@@ -19,7 +19,7 @@ public:
     // A float in [0, 1).
     float Value();
 
-private:
+  private:
     uint64_t Next();
     uint64_t seed_ = 0;
     uint64_t state_[4] = {};

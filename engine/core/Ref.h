@@ -11,7 +11,7 @@
 #include <type_traits>
 
 class EngineObject : public std::enable_shared_from_this<EngineObject> {
-public:
+  public:
     EngineObject() = default;
     EngineObject(const EngineObject&) : std::enable_shared_from_this<EngineObject>() {}
     EngineObject& operator=(const EngineObject&) = delete;
@@ -20,7 +20,7 @@ public:
     // True once Destroy() was requested; the object leaves at the end of the frame.
     bool IsDestroying() const { return destroying_; }
 
-protected:
+  protected:
     friend class Scene;
     friend class Engine;
     bool destroying_ = false;
@@ -31,7 +31,7 @@ protected:
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) { Reset(target); }
@@ -69,7 +69,7 @@ public:
         }
     }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<const EngineObject> life_;
 };

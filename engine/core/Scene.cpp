@@ -152,7 +152,9 @@ SceneObject* Scene::Instantiate(const SceneObject& original, const Vec3& positio
     return copy;
 }
 
-void Scene::BeginBuild() { ++buildDepth_; }
+void Scene::BeginBuild() {
+    ++buildDepth_;
+}
 
 void Scene::EndBuild() {
     if (buildDepth_ <= 0) return;

@@ -27,7 +27,7 @@ struct RemapTable {
 };
 
 class Scene {
-public:
+  public:
     Scene(Engine& engine, std::string name);
     ~Scene();  // runs OnDisable and OnDestroy of everything still in it
     Scene(const Scene&) = delete;
@@ -89,7 +89,7 @@ public:
     void EndBuild();
     bool Building() const { return buildDepth_ > 0; }
 
-private:
+  private:
     friend class SceneObject;
     friend class Engine;
 

@@ -30,7 +30,8 @@ void SceneEvent::Invoke() {
     for (const auto& l : listeners) l();
 }
 
-SceneEvent& SceneEvent::AddCall(SceneObject* target, std::string component, std::string method, JsonValue args) {
+SceneEvent& SceneEvent::AddCall(SceneObject* target, std::string component, std::string method,
+                                JsonValue args) {
     EventAction a;
     a.kind = EventAction::Kind::Call;
     a.target = target;

@@ -24,11 +24,11 @@ struct EventAction {
     std::string component;  // registered class name (Call)
     std::string method;     // registered operation name (Call)
     JsonValue args = JsonValue::array();
-    bool active = true;     // SetActive
+    bool active = true;  // SetActive
 };
 
 class SceneEvent {
-public:
+  public:
     SceneEvent() = default;
     // Copies carry the authored actions, not the listeners added at run time.
     SceneEvent(const SceneEvent& other) : actions(other.actions) {}
@@ -51,6 +51,6 @@ public:
                         JsonValue args = JsonValue::array());
     SceneEvent& AddSetActive(SceneObject* target, bool active);
 
-private:
+  private:
     std::vector<std::function<void()>> listeners_;
 };

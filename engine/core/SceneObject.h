@@ -21,7 +21,7 @@
 class Scene;
 
 class SceneObject final : public EngineObject {
-public:
+  public:
     SceneObject(Scene& scene, std::string name);
     ~SceneObject() override;
     SceneObject(const SceneObject&) = delete;
@@ -124,7 +124,7 @@ public:
     template <class F>
     void ForEachInTree(F&& f);
 
-private:
+  private:
     friend class Scene;
     friend class Engine;
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 class Time {
-public:
+  public:
     // Scaled time of this frame; inside a fixed step, the fixed step length.
     float DeltaTime() const { return inFixedStep_ ? fixedDeltaTime_ : deltaTime_; }
     float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
@@ -34,11 +34,11 @@ public:
     // Settings the front end applies; the engine only keeps them.
     int targetFrameRate = -1;  // -1: the platform's default
     int vSyncCount = 1;
-    int sleepTimeout = -2;     // -1: never sleep (SleepTimeout::NeverSleep); -2: system setting
+    int sleepTimeout = -2;  // -1: never sleep (SleepTimeout::NeverSleep); -2: system setting
 
     static constexpr int kNeverSleep = -1;
 
-private:
+  private:
     friend class Engine;
     float deltaTime_ = 0.0f;
     float unscaledDeltaTime_ = 0.0f;

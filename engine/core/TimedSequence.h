@@ -21,13 +21,13 @@
 class SequenceScheduler;
 
 class TimedSequence {
-public:
+  public:
     enum class WaitKind { None, Seconds, Frame, Until };
 
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double waitUntilTime = 0.0;     // Seconds: resume when game time reaches this
-        int64_t suspendedFrame = 0;     // never resumed in the frame it suspended
+        double waitUntilTime = 0.0;  // Seconds: resume when game time reaches this
+        int64_t suspendedFrame = 0;  // never resumed in the frame it suspended
         bool (*condition)(void*) = nullptr;
         void* conditionContext = nullptr;
         SequenceScheduler* scheduler = nullptr;
@@ -63,7 +63,7 @@ public:
     Handle Release() { return std::exchange(handle_, {}); }
     bool Valid() const { return static_cast<bool>(handle_); }
 
-private:
+  private:
     Handle handle_{};
 };
 

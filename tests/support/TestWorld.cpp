@@ -6,7 +6,9 @@ TestWorld::TestWorld(float ft, uint64_t seed) : frameTime(ft), engine_(EngineOpt
 
 TestWorld::~TestWorld() = default;
 
-void TestWorld::Tick(float ft) { engine_.Tick(ft < 0 ? frameTime : ft); }
+void TestWorld::Tick(float ft) {
+    engine_.Tick(ft < 0 ? frameTime : ft);
+}
 
 void TestWorld::Ticks(int frames, float ft) {
     for (int i = 0; i < frames; ++i) Tick(ft);

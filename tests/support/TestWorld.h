@@ -13,7 +13,7 @@
 #include <vector>
 
 class TestWorld {
-public:
+  public:
     explicit TestWorld(float frameTime = 1.0f / 60.0f, uint64_t seed = 1234);
     ~TestWorld();
 
@@ -38,14 +38,14 @@ public:
 
     float frameTime = 1.0f / 60.0f;
 
-private:
+  private:
     Engine engine_;
 };
 
 // Appends "<name>:<callback>" for every lifecycle call, so that the order of
 // calls is one assertion.
 class Recorder : public Component {
-public:
+  public:
     static std::vector<std::string>& Calls();
     std::string label = "rec";
     void Awake() override { Calls().push_back(label + ":Awake"); }

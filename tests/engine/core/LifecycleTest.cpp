@@ -55,7 +55,8 @@ TEST_F(LifecycleTest, HideAndShowCascadeToChildren) {
     EXPECT_EQ(calls(), (Calls{"p:OnEnable", "c:OnEnable"}));
     calls().clear();
     w.Tick();
-    EXPECT_EQ(calls(), (Calls{"p:FixedUpdate", "c:FixedUpdate", "p:Update", "c:Update", "p:LateUpdate", "c:LateUpdate"}));
+    EXPECT_EQ(calls(), (Calls{"p:FixedUpdate", "c:FixedUpdate", "p:Update", "c:Update", "p:LateUpdate",
+                              "c:LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, ObjectCreatedHiddenAwakesWhenFirstShown) {
@@ -85,7 +86,8 @@ TEST_F(LifecycleTest, DisabledComponentStartsWhenFirstEnabled) {
     EXPECT_FALSE(r->Started());
     r->SetEnabled(true);
     w.Tick();
-    EXPECT_EQ(calls(), (Calls{"r:Awake", "r:OnEnable", "r:Start", "r:FixedUpdate", "r:Update", "r:LateUpdate"}));
+    EXPECT_EQ(calls(),
+              (Calls{"r:Awake", "r:OnEnable", "r:Start", "r:FixedUpdate", "r:Update", "r:LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrame) {
@@ -101,8 +103,8 @@ TEST_F(LifecycleTest, DestroyTakesEffectAtTheEndOfTheFrame) {
     EXPECT_TRUE(parentRef) << "still there until the frame ends";
     EXPECT_TRUE(calls().empty());
     w.Tick();
-    EXPECT_EQ(calls(), (Calls{"p:FixedUpdate", "c:FixedUpdate", "p:Update", "c:Update", "p:LateUpdate", "c:LateUpdate",
-                              "p:OnDisable", "c:OnDisable", "p:OnDestroy", "c:OnDestroy"}));
+    EXPECT_EQ(calls(), (Calls{"p:FixedUpdate", "c:FixedUpdate", "p:Update", "c:Update", "p:LateUpdate",
+                              "c:LateUpdate", "p:OnDisable", "c:OnDisable", "p:OnDestroy", "c:OnDestroy"}));
     EXPECT_FALSE(parentRef);
     EXPECT_FALSE(childRef);
     EXPECT_TRUE(w.scene().Roots().empty());
@@ -165,9 +167,9 @@ TEST(Transform, EulerRoundTrips) {
     struct Case {
         Vec3 in, out;
     } cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},        {{0, 90, 0}, {0, 90, 0}},       {{0, -90, 0}, {0, 270, 0}},
-        {{30, 45, 60}, {30, 45, 60}},  {{-10, 370, 0}, {350, 10, 0}},  {{10, 200, 350}, {10, 200, 350}},
-        {{90, 0, 0}, {90, 0, 0}},      {{0, 0, 180}, {0, 0, 180}},
+        {{0, 0, 0}, {0, 0, 0}},       {{0, 90, 0}, {0, 90, 0}},      {{0, -90, 0}, {0, 270, 0}},
+        {{30, 45, 60}, {30, 45, 60}}, {{-10, 370, 0}, {350, 10, 0}}, {{10, 200, 350}, {10, 200, 350}},
+        {{90, 0, 0}, {90, 0, 0}},     {{0, 0, 180}, {0, 0, 180}},
     };
     for (const Case& c : cases) {
         const Vec3 e = Math::ToEuler(Math::Euler(c.in));
@@ -182,7 +184,8 @@ TEST(Transform, EulerRoundTrips) {
     EXPECT_NEAR(down.y, -1, 1e-5f);
     // Z is applied first, then X, then Y.
     const Quat q = Math::Euler({20, 30, 40});
-    const Quat manual = Math::AngleAxis(30, Math::Up) * Math::AngleAxis(20, Math::Right) * Math::AngleAxis(40, Math::Forward);
+    const Quat manual =
+        Math::AngleAxis(30, Math::Up) * Math::AngleAxis(20, Math::Right) * Math::AngleAxis(40, Math::Forward);
     EXPECT_LT(Math::Angle(q, manual), 1e-3f);
 }
 
@@ -197,7 +200,8 @@ TEST(Transform, ParentingKeepsOrResetsWorldPlacement) {
 
     child->SetParent(parent, true);
     EXPECT_NEAR(glm::distance(child->Position(), Vec3(10, 0, 4)), 0, 1e-4f);
-    EXPECT_NEAR(child->LocalPosition().x, -2, 1e-4f);  // 4 units along world Z is -2 along the turned, doubled X
+    EXPECT_NEAR(child->LocalPosition().x, -2,
+                1e-4f);  // 4 units along world Z is -2 along the turned, doubled X
 
     SceneObject* other = w.Create("other");
     other->SetLocalPosition({1, 0, 0});

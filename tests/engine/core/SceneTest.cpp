@@ -5,8 +5,8 @@
 
 namespace {
 struct Linker : Component {
-    Ref<SceneObject> target;         // inside the copied tree
-    Ref<SceneObject> outside;        // outside it
+    Ref<SceneObject> target;   // inside the copied tree
+    Ref<SceneObject> outside;  // outside it
     Ref<Linker> peer;
     std::vector<Ref<SceneObject>> list;
     SceneEvent onHit;
