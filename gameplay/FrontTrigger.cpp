@@ -6,11 +6,14 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/spline/SplineMover.h"
+#include "gameplay/TrafficSignal.h"
 #include "gameplay/WheelRotation.h"
 
 #include <algorithm>
 
 bool FrontTrigger::IsBlocker(const Collider& other) {
+    // A closed stop line at a junction (its collider is on only while closed).
+    if (other.Object().GetComponent<TrafficSignal>()) return true;
     // The physics reports a pair to both sides, so this vehicle also hears
     // about other vehicles' front volumes that it stands in. Those are
     // trigger volumes, not blockers in its own front volume.

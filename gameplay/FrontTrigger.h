@@ -1,6 +1,7 @@
 // FrontTrigger: on a traffic vehicle that drives along an authored path
 // (SplineMover). A trigger volume at its front stops the vehicle while the
-// player's bus ("Player") or another traffic vehicle ("Traffic") is in it,
+// player's bus ("Player"), another traffic vehicle ("Traffic") or a closed
+// stop line at a junction (TrafficSignal) is in it,
 // and lets it go again half a second after the way is clear. While it waits
 // the path mover is paused, the body is kinematic and the wheels stop
 // spinning. The vehicle is kept upright: the path may turn its heading, but
