@@ -40,6 +40,11 @@ TEST(GamePlayTrafficTest, EveryLoopKeepsMovingForAMinuteWithNoCarStuck) {
     const double start = g.w.time().GameTime();
     int alongX = 0, alongZ = 0;  // seconds of cars driving along each axis
     bool waitedAtSomeLine = false;
+    // The gates stand on streets with traffic and open for the cars as for the bus.
+    SceneObject* arm = g.scene().FindByName("MadridBerlinBarrierArm");
+    SceneObject* railing = g.scene().FindByName("ViennaRomeRailingRailing");
+    ASSERT_TRUE(arm && railing);
+    float armOpened = 0.0f, railingOpened = 0.0f;
     for (double t = 1.0; t <= 60.0; t += 1.0) {
         g.RunUntil([] { return false; }, 1.0);
         const double now = g.w.time().GameTime();
@@ -68,8 +73,12 @@ TEST(GamePlayTrafficTest, EveryLoopKeepsMovingForAMinuteWithNoCarStuck) {
                     << cars[i].object->Name() << " and " << cars[j].object->Name() << " at " << cars[i].last.x
                     << ", " << cars[i].last.z;
         for (const Car& c : cars) waitedAtSomeLine |= c.longestStill >= 2.0;
+        armOpened = std::max(armOpened, std::fabs(arm->LocalEulerAngles().z));
+        railingOpened = std::max(railingOpened, std::fabs(railing->LocalPosition().x));
     }
     EXPECT_TRUE(waitedAtSomeLine) << "no car ever waited at a red stop line";
+    EXPECT_GT(armOpened, 40.0f) << "the barrier never rose for a car";
+    EXPECT_GT(railingOpened, 8.0f) << "the railing never slid open for a car";
 
     std::map<const SceneObject*, int> perLoop;
     for (const Car& c : cars) {
