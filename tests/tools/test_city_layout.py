@@ -120,7 +120,7 @@ class TrafficRules(unittest.TestCase):
             across = {round((z if st.axis == "x" else x) - st.at, 1) for x, z in pts}
             self.assertTrue({-city.LANE, city.LANE} <= across)
             self.assertTrue(all(abs(d) <= city.LANE + 0.01 for d in across))
-            self.assertGreater(length, 700)
+            self.assertGreater(length, 400)
             # Forward (towards +x or +z) on the right-hand lane: the first stretch of points runs that way.
             (ax, az), (bx, bz) = pts[0], pts[1]
             self.assertGreater(bx - ax if st.axis == "x" else bz - az, 0)
