@@ -153,6 +153,14 @@ class TrafficRules(unittest.TestCase):
         with self.assertRaisesRegex(city.LayoutError, "fewer than two streets with traffic"):
             city.check(city.Plan(desc), routes, [z0, {"street": 400, "cars": 2}])
 
+    def test_a_loop_turning_round_at_a_stop_is_refused(self):
+        desc, route = small_world()
+        plan, routes = lay_out(desc, route, yaw=90.0)  # the stop stands at (200, 250)
+        near = {"street": 0, "cars": 2}
+        city.check(plan, routes, [near, {"axis": "z", "street": 200, "to": 200, "cars": 2}])
+        with self.assertRaisesRegex(city.LayoutError, "turns round at the stop of route A-B"):
+            city.check(plan, routes, [near, {"axis": "z", "street": 200, "to": 240, "cars": 2}])
+
     def test_two_loops_on_one_street_are_refused(self):
         plan = city.Plan(WORLD)
         with self.assertRaisesRegex(city.LayoutError, "share a street"):

@@ -267,6 +267,9 @@ class Plan:
         return out
 
 
+# How far from a stop zone's middle cars may turn round.
+STOP_CLEARANCE = 30.0
+
 # A traffic car's reach: its body (4.4 m) and the front volume ahead of it (to 10.4 m ahead of its centre) --
 # cars that wait in a queue stand at most this far apart, centre to centre.
 CAR_REACH = 12.6
@@ -328,6 +331,18 @@ def check(plan, routes, loops):
     if len(set(map(id, streets))) != len(streets):
         raise LayoutError("two traffic loops share a street")
     traffic_is_deadlock_free(plan, loops)
+    # Cars turn round clear of the stops: not across the bus's way while passengers step out to the kerb.
+    for l in loops:
+        st = plan.loop_street(l)
+        lo, hi = plan.loop_span(l)
+        for rd in routes:
+            stop = rd["layout"]["stop"]
+            if not st.holds(stop):
+                continue
+            s = st.along(stop)
+            if lo - 9.0 - STOP_CLEARANCE < s < lo + STOP_CLEARANCE or hi - STOP_CLEARANCE < s < hi + 9.0 + STOP_CLEARANCE:
+                raise LayoutError("traffic loop on the street along %s at %s turns round at the stop of route %s-%s"
+                                  % (st.axis, l["street"], rd["from"], rd["to"]))
     # Traffic in sight: every route drives along at least two streets that cars go up and down.
     for rd in routes if streets else []:
         path = rd["layout"]["path"]

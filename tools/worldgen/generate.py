@@ -250,7 +250,7 @@ def traffic_prefab(w):
         comps.append({"class": "MeshShape", "fields": {"shape": "Car", "size": [1.9, 1.5, 4.4], "center": [0, 0.9, 0],
                                                        "color": [0.8, 0.8, 0.8]}})
     # Gates open for cars as they do for the bus.
-    opener = obj("GateOpener", "gateOpener", tag="gateOpener", comps=[
+    opener = obj("CarGateOpener", "carGateOpener", tag="gateOpener", comps=[
         {"class": "BoxCollider", "fields": {"size": [1.6, 1, 1.6], "center": [0, 0.9, 1.2]}}])
     return {"version": 1, "root": obj("TrafficCar", "root", tag="Traffic", comps=comps, children=wheels + [opener])}
 
