@@ -43,8 +43,17 @@ void FrontTrigger::Hold(bool held) {
     });
 }
 
+bool FrontTrigger::Oncoming(const Collider& other) const {
+    // Another traffic vehicle heading the other way is never in this one's way: the two meet like that only
+    // when one turns round at its path's end and its front volume swings across the lane it came up, where
+    // the vehicle behind it would wait for it while it waits for that one.
+    const SceneObject& o = other.Object();
+    if (!o.CompareTag("Traffic")) return false;
+    return glm::dot(Object().Forward(), o.Forward()) < kOncoming;
+}
+
 void FrontTrigger::OnTriggerStay(Collider& other) {
-    if (!IsBlocker(other)) return;
+    if (!IsBlocker(other) || Oncoming(other)) return;
     Log::Debug("Insid");
     Hold(true);
 }

@@ -269,3 +269,22 @@ TEST(FrontTriggerTest, AClosedStopLineHoldsTheCarUntilItOpens) {
     EXPECT_GT(v.Z(), stoppedAt);
     EXPECT_FALSE(line->GetComponent<BoxCollider>()->Enabled()) << "an open line has its collider off";
 }
+
+// A traffic vehicle in the front volume holds this one when it goes the same way or crosses; one heading
+// the other way (turning round at its path's end, its front volume swung back over this one) does not.
+TEST(FrontTriggerTest, AVehicleHeadingTheOtherWayDoesNotHold) {
+    struct Case {
+        float yaw;
+        bool blocks;
+    } cases[] = {{0.0f, true}, {90.0f, true}, {-110.0f, true}, {150.0f, false}, {180.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "heading " << c.yaw);
+        Road r;
+        Vehicle v = r.Car("Car", 10.0f);
+        r.w.Tick();
+        Rigidbody* other = r.InFront(v, "Traffic");
+        other->Object().SetEulerAngles({0, c.yaw, 0});
+        r.w.Ticks(5);
+        EXPECT_EQ(v.Held(), c.blocks);
+    }
+}
