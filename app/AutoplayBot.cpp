@@ -51,6 +51,7 @@ constexpr float kTurnReach = 13.0f;      // a waypoint where the route turns: th
 constexpr float kBusHalf = 6.5f;         // half a bus's length, near enough for every bus of the fleet
 constexpr float kStopAt = 3.0f;          // the stand-still point's distance from the last waypoint
 constexpr float kFullLock = 0.45f;       // radians off the line that ask for full steering
+constexpr float kLineLookAhead = 25.0f;  // metres along the line to the next waypoint that the bus steers for
 constexpr int64_t kStuckFrames = 90;     // frames at a stand with the throttle down: stuck
 constexpr int64_t kBackingFrames = 240;  // the longest turn in reverse
 constexpr float kBackingPedal = 0.6f;    // how hard the bus backs up
@@ -374,7 +375,21 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
             d = Math::Length(Flat(points[next] - bus.position));
         }
         const bool lastNow = next + 1 == points.size();
-        const Vec3 to = Flat(points[next] - bus.position);
+        // Steer for a point on the line from the last waypoint to the next, some way ahead of the bus, so
+        // that it comes back onto the line after a wide turn (not only heads for the next waypoint, beside
+        // the oncoming lane).
+        Vec3 aim = points[next];
+        if (next > 0) {
+            const Vec3 a = Flat(points[next - 1]), b = Flat(points[next]);
+            const float len = Math::Length(b - a);
+            if (len > 1.0f) {
+                const Vec3 dir = (b - a) / len;
+                const float along = std::clamp(glm::dot(Flat(bus.position) - a, dir), 0.0f, len);
+                aim = a + dir * std::min(len, along + kLineLookAhead);
+                aim.y = points[next].y;
+            }
+        }
+        const Vec3 to = Flat(aim - bus.position);
         const float angle = std::atan2(glm::dot(to, bus.right), glm::dot(to, bus.forward));
         const float steer = std::clamp(angle / kFullLock, -1.0f, 1.0f);
         // Slow for corners and for the stop, gently and in good time (the

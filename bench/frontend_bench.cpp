@@ -199,8 +199,12 @@ void FrontendFrame(benchmark::State& state, const std::string& folder, const std
     state.counters["meshes"] = static_cast<double>(frontend->LastDrawnItems());
 }
 
+// The game's assets/, or the folder CITYBUS_BENCH_GAME_ASSETS names (another version of the scenes, to
+// compare against with the same build).
 std::string GameAssets() {
-    const std::filesystem::path game = App::DefaultAssetsFolder();
+    const char* other = std::getenv("CITYBUS_BENCH_GAME_ASSETS");
+    const std::filesystem::path game =
+        other && *other ? std::filesystem::path(other) : App::DefaultAssetsFolder();
     return std::filesystem::exists(game / "manifest.json") ? game.string() : std::string();
 }
 

@@ -6,11 +6,14 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/spline/SplineMover.h"
+#include "gameplay/TrafficSignal.h"
 #include "gameplay/WheelRotation.h"
 
 #include <algorithm>
 
 bool FrontTrigger::IsBlocker(const Collider& other) {
+    // A closed stop line at a junction (its collider is on only while closed).
+    if (other.Object().GetComponent<TrafficSignal>()) return true;
     // The physics reports a pair to both sides, so this vehicle also hears
     // about other vehicles' front volumes that it stands in. Those are
     // trigger volumes, not blockers in its own front volume.
@@ -51,8 +54,17 @@ void FrontTrigger::Hold(bool held) {
             wheel->SetEnabled(!held);
 }
 
+bool FrontTrigger::Oncoming(const Collider& other) const {
+    // Another traffic vehicle heading the other way is never in this one's way: the two meet like that only
+    // when one turns round at its path's end and its front volume swings across the lane it came up, where
+    // the vehicle behind it would wait for it while it waits for that one.
+    const SceneObject& o = other.Object();
+    if (!o.CompareTag("Traffic")) return false;
+    return glm::dot(Object().Forward(), o.Forward()) < kOncoming;
+}
+
 void FrontTrigger::OnTriggerStay(Collider& other) {
-    if (!IsBlocker(other)) return;
+    if (!IsBlocker(other) || Oncoming(other)) return;
     Log::Debug("Insid");
     Hold(true);
 }

@@ -1,6 +1,8 @@
 // FrontTrigger: on a traffic vehicle that drives along an authored path
 // (SplineMover). A trigger volume at its front stops the vehicle while the
-// player's bus ("Player") or another traffic vehicle ("Traffic") is in it,
+// player's bus ("Player"), another traffic vehicle ("Traffic") or a closed
+// stop line at a junction (TrafficSignal) is in it (but not another vehicle
+// heading the other way, as one turning round at its path's end),
 // and lets it go again half a second after the way is clear. While it waits
 // the path mover is paused, the body is kinematic and the wheels stop
 // spinning. The vehicle is kept upright: the path may turn its heading, but
@@ -34,6 +36,10 @@ class FrontTrigger : public Component {
 
     // Whether a collider reported to this vehicle is a blocker in its front volume.
     static bool IsBlocker(const Collider& other);
+    // Whether it is another traffic vehicle heading the other way (more than about 120 degrees off this
+    // one's heading), which does not hold this one.
+    bool Oncoming(const Collider& other) const;
+    static constexpr float kOncoming = -0.5f;
 
   private:
     // Path mover, body and wheels: held (blocked) or let go.

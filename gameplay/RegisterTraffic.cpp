@@ -6,12 +6,19 @@
 #include "gameplay/FrontTrigger.h"
 #include "gameplay/GateStopBarrier.h"
 #include "gameplay/OnFootMode.h"
+#include "gameplay/TrafficSignal.h"
 #include "gameplay/WheelRotation.h"
 
 void RegisterTrafficAndDriverTypes(TypeRegistry& reg) {
     reg.Component<FrontTrigger>("FrontTrigger")
         .Field("delay", &FrontTrigger::delay)
         .Field("initRotation", &FrontTrigger::initRotation);
+
+    reg.Component<TrafficSignal>("TrafficSignal")
+        .Field("alongZ", &TrafficSignal::alongZ)
+        .Field("greenTime", &TrafficSignal::greenTime)
+        .Field("clearTime", &TrafficSignal::clearTime)
+        .Field("offset", &TrafficSignal::offset);
 
     // The traffic vehicles' wheels; the bus models use it as well.
     reg.Component<WheelRotation>("WheelRotation").Field("speed", &WheelRotation::speed);

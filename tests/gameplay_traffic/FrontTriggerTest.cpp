@@ -5,6 +5,7 @@
 #include "engine/spline/SplineMover.h"
 #include "engine/spline/SplinePath.h"
 #include "gameplay/FrontTrigger.h"
+#include "gameplay/TrafficSignal.h"
 #include "gameplay/WheelRotation.h"
 
 #include <gtest/gtest.h>
@@ -259,4 +260,67 @@ TEST(FrontTriggerTest, ACopyHoldsItsOwnPartsAndLostPartsAreSkipped) {
     r.w.Tick();
     EXPECT_TRUE(v.mover->IsPaused());
     EXPECT_TRUE(v.body->IsKinematic());
+}
+
+TEST(FrontTriggerTest, StopLinesTakeTurnsOnOneClock) {
+    TrafficSignal x, z;
+    z.alongZ = true;
+    x.greenTime = z.greenTime = 6.0f;
+    x.clearTime = z.clearTime = 3.0f;  // a cycle of 18 s: x goes, all wait, z goes, all wait
+    struct Case {
+        double t;
+        bool xOpen, zOpen;
+    } cases[] = {{0.0, true, false},   {5.9, true, false},  {6.0, false, false},  {8.9, false, false},
+                 {9.0, false, true},   {14.9, false, true}, {15.0, false, false}, {18.0, true, false},
+                 {-3.0, false, false}, {-9.0, false, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(x.OpenAt(c.t), c.xOpen) << c.t;
+        EXPECT_EQ(z.OpenAt(c.t), c.zOpen) << c.t;
+        EXPECT_FALSE(x.OpenAt(c.t) && z.OpenAt(c.t)) << "both ways at once at " << c.t;
+    }
+    x.offset = 9.0f;  // another junction's clock
+    EXPECT_FALSE(x.OpenAt(0.0));
+    EXPECT_TRUE(x.OpenAt(9.0));
+}
+
+TEST(FrontTriggerTest, AClosedStopLineHoldsTheCarUntilItOpens) {
+    Road r;
+    Vehicle v = r.Car("Car", 10.0f);
+    // A stop line just ahead, closed for the first 1.5 s (the other way's green and the clearing time).
+    SceneObject* line = r.w.Create("StopLine");
+    line->SetPosition({0, 0, 13.5f});
+    AddBox(*line, {2, 1, 0.5f}, true);
+    auto* signal = line->AddComponent<TrafficSignal>();
+    signal->alongZ = true;
+    signal->greenTime = 1.0f;
+    signal->clearTime = 0.5f;
+    r.w.Ticks(2);
+    ASSERT_TRUE(v.Held());
+    const float stoppedAt = v.Z();
+    r.w.Ticks(60);  // 1.24 s in: still closed
+    EXPECT_TRUE(v.Held());
+    EXPECT_EQ(v.Z(), stoppedAt);
+    r.w.Ticks(50);  // open from 1.5 s, and half a second more
+    EXPECT_TRUE(v.Moving());
+    EXPECT_GT(v.Z(), stoppedAt);
+    EXPECT_FALSE(line->GetComponent<BoxCollider>()->Enabled()) << "an open line has its collider off";
+}
+
+// A traffic vehicle in the front volume holds this one when it goes the same way or crosses; one heading
+// the other way (turning round at its path's end, its front volume swung back over this one) does not.
+TEST(FrontTriggerTest, AVehicleHeadingTheOtherWayDoesNotHold) {
+    struct Case {
+        float yaw;
+        bool blocks;
+    } cases[] = {{0.0f, true}, {90.0f, true}, {-110.0f, true}, {150.0f, false}, {180.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "heading " << c.yaw);
+        Road r;
+        Vehicle v = r.Car("Car", 10.0f);
+        r.w.Tick();
+        Rigidbody* other = r.InFront(v, "Traffic");
+        other->Object().SetEulerAngles({0, c.yaw, 0});
+        r.w.Ticks(5);
+        EXPECT_EQ(v.Held(), c.blocks);
+    }
 }

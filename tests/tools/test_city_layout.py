@@ -111,25 +111,60 @@ class RouteRules(unittest.TestCase):
 class TrafficRules(unittest.TestCase):
     def test_loops_keep_to_their_street_and_lanes(self):
         plan = city.Plan(WORLD)
-        for loop in WORLD["traffic"]["loops"]:
-            pts, length = plan.loop_points(loop["street"])
-            zs = {round(z - loop["street"], 1) for _, z in pts}
-            self.assertTrue({-city.LANE, city.LANE} <= zs)
-            self.assertTrue(all(abs(dz) <= city.LANE + 0.01 for dz in zs))
-            self.assertGreater(length, 1000)
+        loops = WORLD["traffic"]["loops"]
+        self.assertGreaterEqual(len(loops), 8)
+        self.assertGreaterEqual(sum(l["cars"] for l in loops), 14)
+        for loop in loops:
+            st = plan.loop_street(loop)
+            pts, length = plan.loop_points(loop)
+            across = {round((z if st.axis == "x" else x) - st.at, 1) for x, z in pts}
+            self.assertTrue({-city.LANE, city.LANE} <= across)
+            self.assertTrue(all(abs(d) <= city.LANE + 0.01 for d in across))
+            self.assertGreater(length, 400)
+            # Forward (towards +x or +z) on the right-hand lane: the first stretch of points runs that way.
+            (ax, az), (bx, bz) = pts[0], pts[1]
+            self.assertGreater(bx - ax if st.axis == "x" else bz - az, 0)
 
-    def test_a_route_that_never_meets_traffic_is_refused(self):
+    def test_stop_lines_stand_on_every_lane_into_a_junction_where_loops_cross(self):
+        desc, route = small_world()
+        loops = [{"street": 0, "cars": 3}, {"axis": "z", "street": 0, "cars": 3}]
+        lines = city.Plan(desc).stop_lines(loops)
+        self.assertEqual(len(lines), 4)  # the one crossing, four lanes in
+        self.assertEqual(sorted(p for p, _, _ in lines),
+                         sorted([(-7.5, -city.LANE), (7.5, city.LANE), (city.LANE, -7.5), (-city.LANE, 7.5)]))
+        self.assertEqual(sorted(z for _, z, _ in lines), [False, False, True, True])
+        # A loop that turns round before the junction crosses nothing there.
+        self.assertEqual(city.Plan(desc).stop_lines([loops[0], dict(loops[1], to=-40)]), [])
+
+    def test_a_loop_whose_queue_could_reach_back_into_a_junction_is_refused(self):
+        desc, route = small_world()
+        plan, routes = lay_out(desc, route)
+        city.traffic_is_deadlock_free(plan, [{"street": 0, "cars": 6}])
+        # 48.5 m of lane between the junction and the loop's turn hold three cars, not four.
+        with self.assertRaisesRegex(city.LayoutError, "queue back .* into a junction"):
+            city.traffic_is_deadlock_free(plan, [{"street": 0, "from": -60, "cars": 4}])
+
+    def test_a_route_that_meets_traffic_on_too_few_streets_is_refused(self):
         desc, route = small_world()
         plan, routes = lay_out(desc, route, yaw=90.0)
-        city.check(plan, routes, [0])  # along z = 0 from (0, 0) to (200, 0)
+        z0 = {"axis": "z", "street": 0, "cars": 2}
+        city.check(plan, routes, [z0, {"street": 0, "cars": 2}])
         desc["streets"]["alongX"].append({"z": 400, "from": -150, "to": 200})
-        with self.assertRaisesRegex(city.LayoutError, "never drives along a street with traffic"):
-            city.check(city.Plan(desc), routes, [400])
+        with self.assertRaisesRegex(city.LayoutError, "fewer than two streets with traffic"):
+            city.check(city.Plan(desc), routes, [z0, {"street": 400, "cars": 2}])
+
+    def test_a_loop_turning_round_at_a_stop_is_refused(self):
+        desc, route = small_world()
+        plan, routes = lay_out(desc, route, yaw=90.0)  # the stop stands at (200, 250)
+        near = {"street": 0, "cars": 2}
+        city.check(plan, routes, [near, {"axis": "z", "street": 200, "to": 200, "cars": 2}])
+        with self.assertRaisesRegex(city.LayoutError, "turns round at the stop of route A-B"):
+            city.check(plan, routes, [near, {"axis": "z", "street": 200, "to": 240, "cars": 2}])
 
     def test_two_loops_on_one_street_are_refused(self):
         plan = city.Plan(WORLD)
         with self.assertRaisesRegex(city.LayoutError, "share a street"):
-            city.check(plan, [], [125, 125])
+            city.check(plan, [], [{"street": 125, "cars": 2}, {"street": 125, "cars": 2}])
 
 
 if __name__ == "__main__":

@@ -9,9 +9,9 @@ blocks). From them this module lays out
   - where each route's destination stop stands (on its last leg, one slot per route arriving the same way)
     and the route's waypoints;
   - street lamps, trees and buildings that keep clear of the streets and stops;
-  - the traffic loops: up and down streets along x on the right-hand lane each way, round at the streets'
-    dead ends, so no two loops ever share or cross a lane (a car only ever waits behind the car ahead of it
-    on its own loop, for the bus, or for nothing: no loop of cars waiting on each other).
+  - the traffic loops: up and down streets on the right-hand lane each way, round at the streets' dead ends
+    (or where a loop says), so no two loops ever share a lane; where two loops cross, stop lines at the
+    junction take turns (see traffic_is_deadlock_free for why no loop of cars ever waits on each other).
 
 check() holds the layout rules; generate.py runs it on every build, so generate.py --check fails on a plan
 that breaks them. Python 3 standard library only.
@@ -206,29 +206,95 @@ class Plan:
 
     # --- traffic ---
 
-    def loop_points(self, z):
-        """Spline points for a loop along the street along x at `z`: east on the right-hand lane, round at
-        the street's east end, west on the other lane and round at the west end. Returns the points and the
-        loop's length."""
-        st = next((s for s in self.streets if s.axis == "x" and s.at == float(z)), None)
+    def loop_street(self, loop):
+        """The street a traffic loop runs on: {"street": z} along x, or {"axis": "z", "street": x} along z."""
+        axis = loop.get("axis", "x")
+        st = next((s for s in self.streets if s.axis == axis and s.at == float(loop["street"])), None)
         if st is None:
-            raise LayoutError("traffic loop: no street along x at z = %s" % z)
-        lo, hi = st.lo + 6.0, st.hi - 6.0
+            raise LayoutError("traffic loop: no street along %s at %s" % (axis, loop["street"]))
+        return st
+
+    def loop_span(self, loop):
+        """Where a loop's cars turn round: 6 m short of the street's ends, or of the loop's own "from"/"to"."""
+        st = self.loop_street(loop)
+        return float(loop.get("from", st.lo + 6.0)), float(loop.get("to", st.hi - 6.0))
+
+    def loop_points(self, loop):
+        """Spline points for a loop up and down a street: forward (towards +x or +z) on the right-hand lane,
+        round at the far end, back on the other lane and round at the near end. Returns the points and the
+        loop's length."""
+        st = self.loop_street(loop)
+        lo, hi = self.loop_span(loop)
+        # (along, across) in the street's own frame; the right-hand lane going forward lies at -LANE along x
+        # and at +LANE along z (the same side, turned with the street).
+        right = -LANE if st.axis == "x" else LANE
         pts = []
         n = max(2, int((hi - lo) // 100.0) + 1)
         for k in range(n + 1):
-            pts.append((lo + (hi - lo) * k / n, st.at - LANE))
-        # Round the east end: a half circle of the lanes' spacing.
+            pts.append((lo + (hi - lo) * k / n, right))
+        # Round the far end: a half circle of the lanes' spacing.
         for a in (-60, 0, 60):
             r = math.radians(a)
-            pts.append((hi + 4.0 + LANE * math.cos(r) * 0.9, st.at + LANE * math.sin(r)))
+            pts.append((hi + 4.0 + LANE * math.cos(r) * 0.9, LANE * math.sin(r) * (right / -LANE)))
         for k in range(n + 1):
-            pts.append((hi - (hi - lo) * k / n, st.at + LANE))
+            pts.append((hi - (hi - lo) * k / n, -right))
         for a in (60, 0, -60):
             r = math.radians(a)
-            pts.append((lo - 4.0 - LANE * math.cos(r) * 0.9, st.at + LANE * math.sin(r)))
+            pts.append((lo - 4.0 - LANE * math.cos(r) * 0.9, LANE * math.sin(r) * (right / -LANE)))
         length = 2 * (hi - lo) + 2 * math.pi * LANE + 16.0
-        return pts, length
+        return [self._at(st, s, c) for s, c in pts], length
+
+    @staticmethod
+    def _at(st, s, c):
+        return (s, st.at + c) if st.axis == "x" else (st.at + c, s)
+
+    def stop_lines(self, loops):
+        """Where traffic of two loops crosses: at every junction both loops' streets run through, a stop line
+        on each lane coming in, just short of the junction square. [(pos, alongZ, junction index)]."""
+        h = self.width / 2
+        spans = [(self.loop_street(l), self.loop_span(l)) for l in loops]
+        out = []
+        for j, (x, z) in enumerate(self.junctions):
+            here = [(st, span) for st, span in spans if st.holds((x, z)) and span[0] < st.along((x, z)) < span[1]]
+            if len({st.axis for st, _ in here}) < 2:
+                continue
+            for st, _ in here:
+                n = st.along((x, z))
+                right = -LANE if st.axis == "x" else LANE
+                # Forward (towards +) on the right-hand lane, backward on the other.
+                for side, lane in ((-1, right), (1, -right)):
+                    out.append((self._at(st, n + side * (h + 0.5), lane), st.axis == "z", j))
+        return out
+
+
+# How far from a stop zone's middle cars may turn round.
+STOP_CLEARANCE = 30.0
+
+# A traffic car's reach: its body (4.4 m) and the front volume ahead of it (to 10.4 m ahead of its centre) --
+# cars that wait in a queue stand at most this far apart, centre to centre.
+CAR_REACH = 12.6
+
+
+def traffic_is_deadlock_free(plan, loops):
+    """Why traffic never deadlocks, checked on the plan. A car waits only on what is in its front volume: the
+    car ahead on its own lane, a closed stop line, the bus, or a car of the crossing street inside a junction.
+    Stop lines take turns on one clock with a clearing time between, so a car crosses only while the crossing
+    street's cars are held. A car therefore stops inside a junction only if the queue ahead of it reaches back
+    from the next stop line (or the loop's turn) over the whole stretch of lane between: that needs more cars
+    than the stretch holds. So while every loop has fewer cars than its shortest stretch holds, no car ever
+    waits inside a junction, crossing cars never wait on a car that waits, and the waits run only forward
+    along each loop's own lane: a queue, never a circle (a loop's whole lane is longer still)."""
+    h = plan.width / 2
+    for l in loops:
+        st = plan.loop_street(l)
+        lo, hi = plan.loop_span(l)
+        cuts = [lo] + [n for n in st.nodes if lo < n < hi] + [hi]
+        stretches = [b - a - 2 * (h + 0.5) for a, b in zip(cuts[:-1], cuts[1:])]
+        shortest = min(stretches)
+        if l["cars"] * CAR_REACH >= shortest:
+            raise LayoutError("traffic loop on the street along %s at %s: %d cars could queue back over %.0f m "
+                              "of lane into a junction" % (st.axis, l["street"], l["cars"], shortest))
+    return True
 
 
 def overlap(a, b, tol=0.01):
@@ -261,14 +327,28 @@ def check(plan, routes, loops):
     if routes and total / len(routes) < MIN_TURNS_AVERAGE:
         raise LayoutError("the routes turn %.1f times on average, %.1f wanted" % (total / len(routes),
                                                                                   MIN_TURNS_AVERAGE))
-    streets = [float(z) for z in loops]
-    if len(set(streets)) != len(streets):
+    streets = [plan.loop_street(l) for l in loops]
+    if len(set(map(id, streets))) != len(streets):
         raise LayoutError("two traffic loops share a street")
-    # Traffic in sight: every route drives along a street that cars go up and down.
+    traffic_is_deadlock_free(plan, loops)
+    # Cars turn round clear of the stops: not across the bus's way while passengers step out to the kerb.
+    for l in loops:
+        st = plan.loop_street(l)
+        lo, hi = plan.loop_span(l)
+        for rd in routes:
+            stop = rd["layout"]["stop"]
+            if not st.holds(stop):
+                continue
+            s = st.along(stop)
+            if lo - 9.0 - STOP_CLEARANCE < s < lo + STOP_CLEARANCE or hi - STOP_CLEARANCE < s < hi + 9.0 + STOP_CLEARANCE:
+                raise LayoutError("traffic loop on the street along %s at %s turns round at the stop of route %s-%s"
+                                  % (st.axis, l["street"], rd["from"], rd["to"]))
+    # Traffic in sight: every route drives along at least two streets that cars go up and down.
     for rd in routes if streets else []:
         path = rd["layout"]["path"]
-        if not any(a[1] == b[1] and a[1] in streets for a, b in zip(path[:-1], path[1:])):
-            raise LayoutError("route %s-%s never drives along a street with traffic" % (rd["from"], rd["to"]))
+        seen = {id(plan.street_of(a, b)) for a, b in zip(path[:-1], path[1:])} & set(map(id, streets))
+        if len(seen) < min(2, len(streets)):
+            raise LayoutError("route %s-%s drives along fewer than two streets with traffic" % (rd["from"], rd["to"]))
 
 
 # --- what stands along the streets ---------------------------------------------------------------------------

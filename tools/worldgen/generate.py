@@ -242,14 +242,18 @@ def traffic_prefab(w):
         {"class": "Rigidbody", "fields": {"mass": 1200, "useGravity": False, "freezeRotation": True}},
         {"class": "BoxCollider", "fields": {"size": [1.9, 1.5, 4.4], "center": [0, 0.9, 0]}},
         # The front volume reaches well ahead, so a car stops short of the bus or the car in front.
-        {"class": "BoxCollider", "fields": {"isTrigger": True, "size": [2.4, 1.5, 8], "center": [0, 0.9, 6.4]}},
+        # It stands taller than the body, so the junctions' stop lines (above the bodies) reach only it.
+        {"class": "BoxCollider", "fields": {"isTrigger": True, "size": [2.4, 3.0, 8], "center": [0, 1.5, 6.4]}},
         {"class": "SplineMover", "fields": {"speed": 8, "loop": True, "faceAlongPath": True}},
         {"class": "FrontTrigger"},
     ]
     if w.mesh:
         comps.append({"class": "MeshShape", "fields": {"shape": "Car", "size": [1.9, 1.5, 4.4], "center": [0, 0.9, 0],
                                                        "color": [0.8, 0.8, 0.8]}})
-    return {"version": 1, "root": obj("TrafficCar", "root", tag="Traffic", comps=comps, children=wheels)}
+    # Gates open for cars as they do for the bus.
+    opener = obj("CarGateOpener", "carGateOpener", tag="gateOpener", comps=[
+        {"class": "BoxCollider", "fields": {"size": [1.6, 1, 1.6], "center": [0, 0.9, 1.2]}}])
+    return {"version": 1, "root": obj("TrafficCar", "root", tag="Traffic", comps=comps, children=wheels + [opener])}
 
 
 def bus_prefab(w):
@@ -378,7 +382,7 @@ def build(desc):
         game_time = timing["boarding"] + driven / timing["carefulSpeed"] + timing["spare"]
         route_data.append(dict(r, chain=chain, stop=pos, yaw=yaw, points=pts, driven=driven, layout=lay,
                                gameTime=math.ceil(game_time)))
-    city.check(plan, route_data, [l["street"] for l in desc["traffic"]["loops"]])
+    city.check(plan, route_data, desc["traffic"]["loops"])
 
     # --- the canvas -------------------------------------------------------------------------------------
     objects.extend(canvas(w, cities, ["bus%d" % i for i in range(len(desc["buses"]))]))
@@ -523,11 +527,12 @@ def build(desc):
     objects.append(obj("StreetSides", children=sides))
     objects.append(obj("Buildings", children=buildings(w, plan, stops)))
 
-    # --- traffic: up and down streets along x, on the right-hand lanes ------------------------------------
+    # --- traffic: up and down the streets on the right-hand lanes; stop lines where two loops cross -----------
     car = 0
-    for i, l in enumerate(desc["traffic"]["loops"]):
+    loops = desc["traffic"]["loops"]
+    for i, l in enumerate(loops):
         pid = "trafficPath%d" % i
-        pts, perimeter = plan.loop_points(l["street"])
+        pts, perimeter = plan.loop_points(l)
         objects.append(obj("TrafficPath%d" % i, pid, comps=[
             {"class": "SplinePath", "fields": {"points": [r3([p[0], 0.2, p[1]]) for p in pts], "closed": True}}]))
         n = l["cars"]
@@ -538,6 +543,14 @@ def build(desc):
                             "fields": {"SplineMover": {"path": pid, "distance": r3(perimeter * k / n + 3 * i),
                                                        "speed": 7 + (car % 3)}}})
             car += 1
+    lines = []
+    for k, (p, along_z, j) in enumerate(plan.stop_lines(loops)):
+        # Across the lane at the height of the cars' front volumes, above their bodies (and the bus's wheels).
+        size = [2.8, 0.6, 1.0] if along_z else [1.0, 0.6, 2.8]
+        lines.append(obj("StopLine%d" % k, pos=[p[0], 0, p[1]], comps=[
+            {"class": "BoxCollider", "fields": {"isTrigger": True, "size": size, "center": [0, 2.4, 0]}},
+            {"class": "TrafficSignal", "fields": {"alongZ": along_z, "offset": float((j * 5) % 18)}}]))
+    objects.append(obj("StopLines", children=lines))
 
     # --- gates -------------------------------------------------------------------------------------------
     for g in desc["gates"]:
