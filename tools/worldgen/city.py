@@ -283,7 +283,10 @@ def traffic_is_deadlock_free(plan, loops):
     from the next stop line (or the loop's turn) over the whole stretch of lane between: that needs more cars
     than the stretch holds. So while every loop has fewer cars than its shortest stretch holds, no car ever
     waits inside a junction, crossing cars never wait on a car that waits, and the waits run only forward
-    along each loop's own lane: a queue, never a circle (a loop's whole lane is longer still)."""
+    along each loop's own lane: a queue, never a circle (a loop's whole lane is longer still). Where a loop
+    turns round, the turning car's front volume swings back over the lane it came up; a car heading the
+    other way never holds another (FrontTrigger), so the car behind and the turning car do not wait on each
+    other there either."""
     h = plan.width / 2
     for l in loops:
         st = plan.loop_street(l)
