@@ -23,7 +23,6 @@ constexpr int kMaxRows = 4;
 // The way into play: the splash screen, then the menu's panels.
 constexpr const char* kSplashScene = "Splash";
 constexpr const char* kMenuScene = "MainMenu";
-constexpr const char* kLevelScene = AutoplayBot::kLevelScene;
 constexpr const char* kPlayButton = ScenePaths::PlayButton;
 constexpr const char* kNamePanel = ScenePaths::NamePanel;
 constexpr const char* kStorePanel = ScenePaths::StorePanel;
