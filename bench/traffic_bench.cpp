@@ -8,7 +8,6 @@
 // solid box, a front trigger volume, the guard and four spinning wheels among
 // a few more parts.
 #include "cabin/Register.h"
-#include "cabin/WheelRotation.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
@@ -20,6 +19,7 @@
 #include "engine/spline/SplinePath.h"
 #include "gameplay/FrontTrigger.h"
 #include "gameplay/RegisterTraffic.h"
+#include "gameplay/WheelRotation.h"
 
 #include <benchmark/benchmark.h>
 
