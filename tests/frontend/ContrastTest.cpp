@@ -49,10 +49,7 @@ float ContrastRatio(Rgb a, Rgb b) {
     return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
 }
 
-struct State {
-    const char* name;
-    std::vector<const char*> show;
-};
+using State = ScreenState;
 
 class ContrastTest : public ::testing::Test {
   protected:
@@ -284,21 +281,8 @@ TEST_F(ContrastTest, TheSplashReadsOnceFadedIn) {
 
 TEST_F(ContrastTest, EveryTextOfTheMenuReads) {
     Load("MainMenu");
-    const std::vector<const char*> panels = {"MenuPanel",    "StorePanel",    "LevelSelectionPanel",
-                                             "SettingPanel", "LoadingPanel",  "DailyRewardPanel",
-                                             "QuitPanel",    "UserNamePanel", "CollectPopup"};
-    CheckAll("MainMenu", panels,
-             {
-                 {"menu", {"MenuPanel", "TopBar"}},
-                 {"bus store", {"StorePanel", "TopBar"}},
-                 {"city picker", {"LevelSelectionPanel", "TopBar"}},
-                 {"settings", {"MenuPanel", "TopBar", "SettingPanel"}},
-                 {"loading", {"LoadingPanel"}},
-                 {"daily reward", {"MenuPanel", "TopBar", "DailyRewardPanel"}},
-                 {"daily reward popup", {"MenuPanel", "TopBar", "DailyRewardPanel", "CollectPopup"}},
-                 {"quit", {"MenuPanel", "TopBar", "QuitPanel"}},
-                 {"user name", {"MenuPanel", "TopBar", "UserNamePanel"}},
-             });
+    const std::vector<const char*>& panels = MenuPanels();
+    CheckAll("MainMenu", panels, MenuScreens());
     // The first day taken: its tile tinted as claimed, its strip to take it gone.
     ShowOnly(panels, {"daily reward", {"MenuPanel", "DailyRewardPanel"}});
     SceneObject* day = engine_->ActiveScene()->FindByName("Day1");

@@ -28,11 +28,14 @@ struct ScreenSize {
 };
 constexpr ScreenSize kScreens[] = {{1280, 720}, {2340, 1080}, {2400, 1080}, {1024, 768}, {2520, 1080}};
 
-// One screen of a scene: the objects shown (by name, others of `panels` hidden).
-struct State {
-    const char* name;
-    std::vector<const char*> show;
-};
+using State = ScreenState;
+
+// The game's own assets, with every class its scenes name.
+bool InstallGameAssets(TestWorld& w, std::string& error) {
+    RegisterGamePlayTypes();
+    AssetManifest manifest;
+    return manifest.LoadFolder(SourceDir() / "assets", error) && manifest.Install(w.engine(), error);
+}
 
 void ExpectSound(Engine& engine, const char* scene, const State& state) {
     for (const ScreenSize& s : kScreens) {
@@ -113,48 +116,27 @@ TEST(ScreenLayoutTest, EveryScreenOfTheDrivingSceneFitsEveryPhone) {
 }
 
 TEST(ScreenLayoutTest, TheSplashFitsEveryPhone) {
-    RegisterGamePlayTypes();
     TestWorld w(1.0f / 30.0f);
-    const std::filesystem::path root = SourceDir();
-    const std::filesystem::path assets = root / "assets";
-    AssetManifest manifest;
     std::string error;
-    ASSERT_TRUE(manifest.LoadFolder(assets, error) && manifest.Install(w.engine(), error)) << error;
+    ASSERT_TRUE(InstallGameAssets(w, error)) << error;
     ASSERT_TRUE(w.engine().LoadSceneNow("Splash", &error)) << error;
     w.RunSeconds(1.5f);  // the texts have faded in
     ExpectSound(w.engine(), "Splash", {"splash", {}});
 }
 
 TEST(ScreenLayoutTest, EveryScreenOfTheMenuFitsEveryPhone) {
-    RegisterGamePlayTypes();
     TestWorld w(1.0f / 30.0f);
-    const std::filesystem::path root = SourceDir();
-    const std::filesystem::path assets = root / "assets";
-    AssetManifest manifest;
     std::string error;
-    ASSERT_TRUE(manifest.LoadFolder(assets, error) && manifest.Install(w.engine(), error)) << error;
+    ASSERT_TRUE(InstallGameAssets(w, error)) << error;
     ASSERT_TRUE(w.engine().LoadSceneNow("MainMenu", &error)) << error;
     w.Ticks(3);
-    const std::vector<const char*> panels = {"MenuPanel",    "StorePanel",    "LevelSelectionPanel",
-                                             "SettingPanel", "LoadingPanel",  "DailyRewardPanel",
-                                             "QuitPanel",    "UserNamePanel", "CollectPopup"};
-    const State states[] = {
-        {"menu", {"MenuPanel", "TopBar"}},
-        {"bus store", {"StorePanel", "TopBar"}},
-        {"city picker", {"LevelSelectionPanel", "TopBar"}},
-        {"settings", {"MenuPanel", "TopBar", "SettingPanel"}},
-        {"loading", {"LoadingPanel"}},
-        {"daily reward", {"MenuPanel", "TopBar", "DailyRewardPanel"}},
-        {"daily reward popup", {"MenuPanel", "TopBar", "DailyRewardPanel", "CollectPopup"}},
-        {"quit", {"MenuPanel", "TopBar", "QuitPanel"}},
-        {"user name", {"MenuPanel", "TopBar", "UserNamePanel"}},
-    };
-    for (const State& state : states) {
+    const std::vector<const char*>& panels = MenuPanels();
+    for (const State& state : MenuScreens()) {
         ShowOnly(w.scene(), panels, state);
         ExpectSound(w.engine(), "MainMenu", state);
     }
     // The reward popup dims the daily panel's buttons; its window does not cut across them.
-    ShowOnly(w.scene(), panels, states[6]);
+    ShowOnly(w.scene(), panels, MenuScreens()[6]);
     SceneObject* popup = w.scene().FindByName("CollectPopup");
     ASSERT_NE(popup, nullptr);
     const SceneObject* window = popup->Find("Window");

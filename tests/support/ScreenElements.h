@@ -24,6 +24,34 @@ struct ScreenElement {
     std::string path;
 };
 
+// One screen of a scene: the objects shown (by name; the others of its panels hidden).
+struct ScreenState {
+    const char* name;
+    std::vector<const char*> show;
+};
+
+// The main menu's panels and the screens a player meets among them.
+inline const std::vector<const char*>& MenuPanels() {
+    static const std::vector<const char*> panels = {"MenuPanel",    "StorePanel",    "LevelSelectionPanel",
+                                                    "SettingPanel", "LoadingPanel",  "DailyRewardPanel",
+                                                    "QuitPanel",    "UserNamePanel", "CollectPopup"};
+    return panels;
+}
+inline const std::vector<ScreenState>& MenuScreens() {
+    static const std::vector<ScreenState> screens = {
+        {"menu", {"MenuPanel", "TopBar"}},
+        {"bus store", {"StorePanel", "TopBar"}},
+        {"city picker", {"LevelSelectionPanel", "TopBar"}},
+        {"settings", {"MenuPanel", "TopBar", "SettingPanel"}},
+        {"loading", {"LoadingPanel"}},
+        {"daily reward", {"MenuPanel", "TopBar", "DailyRewardPanel"}},
+        {"daily reward popup", {"MenuPanel", "TopBar", "DailyRewardPanel", "CollectPopup"}},
+        {"quit", {"MenuPanel", "TopBar", "QuitPanel"}},
+        {"user name", {"MenuPanel", "TopBar", "UserNamePanel"}},
+    };
+    return screens;
+}
+
 class ScreenElements {
   public:
     static constexpr float kSafeMargin = 0.02f;  // of each side of the screen
