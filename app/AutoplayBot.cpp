@@ -356,6 +356,8 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
     float backSteer = 0.0f;
     bool givingWay = false;
     cars_.clear();
+    nearCars_.clear();
+    crossingLooks_ = 0;
     const JsonValue traffic = Ask({{"cmd", "find_all"}, {"tag", "Traffic"}});
     for (const JsonValue& car : traffic["paths"]) cars_.push_back(car.get<std::string>());
     direction_ = Get(Bus().path, "VehicleController", "drivingDirection").get<int>();
@@ -547,14 +549,23 @@ float AutoplayBot::Reach(const std::vector<Vec3>& points, size_t k) {
 }
 
 bool AutoplayBot::CrossingCarAhead(const BusState& bus) {
-    for (const std::string& car : cars_) {
+    // Every tenth look (half a second) goes over all the cars and keeps those
+    // within kNearCar; the looks between go over those only. No car from
+    // further away can come within the 30 m looked at in half a second.
+    constexpr float kNearCar = 80.0f;
+    const bool pick = crossingLooks_++ % 10 == 0;
+    if (pick) nearCars_.clear();
+    bool crossing = false;
+    for (const std::string& car : pick ? cars_ : nearCars_) {
         const JsonValue found = Ask({{"cmd", "find"}, {"path", car}});
         if (!found["found"].get<bool>() || !found["activeInHierarchy"].get<bool>()) continue;
+        const Vec3 to = Flat(ToVec3(found["position"]) - bus.position);
+        if (pick && glm::length(to) < kNearCar) nearCars_.push_back(car);
+        if (crossing) continue;
         const float yaw = glm::radians(ToVec3(found["euler"]).y);
         const Vec3 heading{std::sin(yaw), 0.0f, std::cos(yaw)};
         const float across = glm::dot(heading, bus.right);
         if (std::fabs(across) < 0.5f) continue;  // along the bus's street, in its own lane
-        const Vec3 to = Flat(ToVec3(found["position"]) - bus.position);
         const float ahead = glm::dot(to, bus.forward), side = glm::dot(to, bus.right);
         // Its lane ahead, near enough to stop short of it (once the bus is in the lane, the car waits).
         if (ahead < kBusHalf + 1.5f || ahead > kBusHalf + 26.0f) continue;
@@ -562,9 +573,10 @@ bool AutoplayBot::CrossingCarAhead(const BusState& bus) {
         const bool coming = side * across < 0.0f && std::fabs(side) < 28.0f;
         if (!inTheWay && !coming) continue;
         if (Get(car, "Rigidbody", "isKinematic").get<bool>()) continue;  // stopped for the bus
-        return true;
+        crossing = true;
+        if (!pick) break;
     }
-    return false;
+    return crossing;
 }
 
 AutoplayBot::BusState AutoplayBot::Bus() {

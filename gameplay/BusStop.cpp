@@ -137,7 +137,14 @@ void BusStop::Update() {
                     p->SetRotation(seat->Rotation());
                 }
             if (loopClose) SetWaypoint(p, 5);
-            if (p->Parent() != busObject) p->SetParent(busObject);
+            if (p->Parent() != busObject) {
+                // Carried as a passenger who walked in is, also one seated
+                // before reaching the door (left a free body, it would fall
+                // through the floor it no longer collides with).
+                PhysicsLink::SetBodyCarried(*p, true);
+                PhysicsLink::SetColliderTrigger(*p, true);
+                p->SetParent(busObject);
+            }
         }
         loopClose = false;
         if (isInvokeSit) {

@@ -18,6 +18,8 @@ bool TrafficSignal::OpenAt(double t) const {
 }
 
 void TrafficSignal::Start() {
+    lines_.clear();
+    for (Collider* line : Object().GetComponents<Collider>()) lines_.emplace_back(line);
     Apply();
 }
 
@@ -28,7 +30,6 @@ void TrafficSignal::Update() {
 void TrafficSignal::Apply() {
     const bool closed = !OpenAt(GetTime().GameTime());
     // Only the line's own colliders; a change only when the light changes.
-    for (const auto& c : Object().Components())
-        if (auto* line = dynamic_cast<Collider*>(c.get()); line && line->Enabled() != closed)
-            line->SetEnabled(closed);
+    for (const Ref<Collider>& ref : lines_)
+        if (Collider* line = ref.Get(); line && line->Enabled() != closed) line->SetEnabled(closed);
 }

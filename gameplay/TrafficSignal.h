@@ -13,6 +13,11 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+#include <vector>
+
+class Collider;
 
 class TrafficSignal : public Component {
   public:
@@ -29,4 +34,7 @@ class TrafficSignal : public Component {
 
   private:
     void Apply();
+
+    // The line's own colliders, looked up once.
+    std::vector<Ref<Collider>> lines_;
 };

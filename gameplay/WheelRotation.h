@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 class WheelRotation : public Component {
   public:
@@ -18,4 +19,9 @@ class WheelRotation : public Component {
 
     void Start() override;
     void Update() override;
+
+  private:
+    // The turn of one frame for `speed`, worked out again only when it changes.
+    float stepSpeed_ = 0.0f;
+    Quat step_{1, 0, 0, 0};
 };

@@ -1,5 +1,6 @@
 #include "screens/AudioController.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -51,11 +52,13 @@ void AudioController::checkAudio() {
 }
 
 void AudioController::SetVolumeMute(bool isMute) {
-    AudioSource::FindAll(GetScene(), found_);
-    Audios.resize(found_.size());
+    // Looked up anew every frame; the engine walks the scene only when the
+    // sources or their objects' states changed.
+    const std::vector<AudioSource*>& found = GetEngine().GetSystem<AudioSystem>().OnActiveObjects(GetScene());
+    Audios.resize(found.size());
     const AudioSource* music = BackGroundMusic.Get();
-    for (size_t i = 0; i < found_.size(); ++i) {
-        AudioSource* source = found_[i];
+    for (size_t i = 0; i < found.size(); ++i) {
+        AudioSource* source = found[i];
         if (Audios[i] != source) Audios[i] = source;
         if (source != music) source->mute = isMute;
     }

@@ -25,6 +25,5 @@ class AudioController : public Component {
     void Update() override;
 
   private:
-    std::vector<AudioSource*> found_;  // scratch of the mute pass, kept to allocate nothing per frame
     bool warnedNoMusic_ = false;
 };

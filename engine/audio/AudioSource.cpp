@@ -134,6 +134,10 @@ void AudioSource::Advance(double seconds, int64_t frame) {
     }
 }
 
+void AudioSource::Awake() {
+    GetEngine().GetSystem<AudioSystem>().Track(*this);
+}
+
 void AudioSource::OnEnable() {
     GetEngine().GetSystem<AudioSystem>().Register(*this);
     if (playOnAwake && clip) Play();
@@ -145,7 +149,10 @@ void AudioSource::OnDisable() {
 }
 
 void AudioSource::OnDestroy() {
-    if (AudioSystem* s = GetEngine().FindSystem<AudioSystem>()) s->Unregister(*this);
+    if (AudioSystem* s = GetEngine().FindSystem<AudioSystem>()) {
+        s->Unregister(*this);
+        s->Untrack(*this);
+    }
 }
 
 void AudioSource::FindAll(const Scene& scene, std::vector<AudioSource*>& out) {

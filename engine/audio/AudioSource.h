@@ -58,6 +58,7 @@ class AudioSource : public Component {
     // The same into `out` (cleared first), without allocating once `out` has room.
     static void FindAll(const Scene& scene, std::vector<AudioSource*>& out);
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -73,6 +74,7 @@ class AudioSource : public Component {
         std::shared_ptr<AudioClip> playingClip;
         VoiceSettings sent;  // what the device was last told
         bool registered = false;
+        bool tracked = false;
         bool warnedNoClip = false;
         Playback() = default;
         Playback(const Playback&) {}  // a copy starts stopped

@@ -3,6 +3,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudioDevice.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
 
 #include <algorithm>
 
@@ -24,6 +26,38 @@ void AudioSystem::Unregister(AudioSource& source) {
     source.playback_.registered = false;
     auto it = std::find(sources_.begin(), sources_.end(), &source);
     if (it != sources_.end()) sources_.erase(it);
+}
+
+void AudioSystem::Track(AudioSource& source) {
+    if (source.playback_.tracked) return;
+    source.playback_.tracked = true;
+    tracked_.push_back(&source);
+    ++trackedVersion_;
+}
+
+void AudioSystem::Untrack(AudioSource& source) {
+    if (!source.playback_.tracked) return;
+    source.playback_.tracked = false;
+    auto it = std::find(tracked_.begin(), tracked_.end(), &source);
+    if (it != tracked_.end()) tracked_.erase(it);
+    ++trackedVersion_;
+}
+
+const std::vector<AudioSource*>& AudioSystem::OnActiveObjects(const Scene& scene) {
+    auto shownIn = [&scene](const AudioSource& s) {
+        const SceneObject& o = s.Object();
+        return &o.GetScene() == &scene && o.ActiveInHierarchy() && !s.IsDestroying();
+    };
+    bool same = active_.scene == &scene && active_.version == trackedVersion_;
+    for (size_t i = 0; same && i < tracked_.size(); ++i)
+        same = (active_.shown[i] != 0) == shownIn(*tracked_[i]);
+    if (same) return active_.found;
+    active_.scene = &scene;
+    active_.version = trackedVersion_;
+    active_.shown.resize(tracked_.size());
+    for (size_t i = 0; i < tracked_.size(); ++i) active_.shown[i] = shownIn(*tracked_[i]) ? 1 : 0;
+    AudioSource::FindAll(scene, active_.found);
+    return active_.found;
 }
 
 void AudioSystem::OnAnimate(float /*dt*/, float unscaledDt) {

@@ -26,7 +26,7 @@ class Component : public EngineObject {
   public:
     Component() = default;
     // Copies carry the enabled flag only; the engine state starts afresh.
-    Component(const Component& other) : EngineObject(other), enabled_(other.enabled_) {}
+    Component(const Component& other) : EngineObject(other), enabled_(other.enabled_), kinds_(other.kinds_) {}
     Component& operator=(const Component&) = delete;
     ~Component() override;
 
@@ -95,6 +95,17 @@ class Component : public EngineObject {
     };
     uint32_t CallbackMask() const { return callbackMask_; }
 
+    // Kinds of component the engine looks for in its hot loops, marked by the
+    // classes themselves, so that a loop over many components needs no
+    // dynamic_cast (a cast that fails compares type names).
+    enum Kind : uint8_t {
+        kKindCollider = 1u << 0,
+    };
+    bool HasKind(Kind kind) const { return (kinds_ & kind) != 0; }
+
+  protected:
+    void MarkKind(Kind kind) { kinds_ = static_cast<uint8_t>(kinds_ | kind); }
+
   private:
     friend class SceneObject;
     friend class Scene;
@@ -113,6 +124,7 @@ class Component : public EngineObject {
     bool destroyed_ = false;  // OnDestroy has run
     bool inFrameLists_ = false;
     bool awaitingBuild_ = false;  // made during a scene build: its lifecycle starts when the build ends
+    uint8_t kinds_ = 0;
     mutable const TypeInfo* typeInfo_ = nullptr;
 };
 

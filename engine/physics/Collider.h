@@ -22,7 +22,7 @@ struct ColliderSlot;
 
 class Collider : public Component {
   public:
-    Collider() = default;
+    Collider() { MarkKind(kKindCollider); }
     // Copies carry the settings; the copy joins the world on its own.
     Collider(const Collider& other);
     ~Collider() override;

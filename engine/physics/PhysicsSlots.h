@@ -55,7 +55,15 @@ struct ColliderSlot {
     ShapeOverlap::Box box;
     ShapeOverlap::Capsule capsule;
     ShapeOverlap::Aabb aabb;
+    // A moving trigger's static solid neighbours: those the broadphase holds
+    // within `aroundBox` (its bounds grown by a margin), found when the world's
+    // static solids were at `aroundVersion`. Asked again once the trigger's
+    // bounds leave the box or a static solid changes.
+    ShapeOverlap::Aabb aroundBox;
+    uint64_t aroundVersion = ~uint64_t{0};
+    std::vector<ColliderSlot*> around;
     bool Mobile() const { return owner != nullptr || mover; }
+    bool StaticSolid() const { return !Mobile() && !trigger; }
 };
 
 struct BodySlot {

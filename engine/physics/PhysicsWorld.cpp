@@ -313,6 +313,12 @@ struct PhysicsWorld::Impl {
         // Only moving objects get their bounds refreshed by Bullet; the world
         // refreshes the others itself when they are placed.
         world.setForceUpdateAllAabbs(false);
+        // A moving object's box in the broadphase reaches half its size ahead
+        // along its motion, so that it is re-filed only every few steps
+        // instead of on every step (a car moves 0.16 m a step; the default
+        // margin is 0.05 m). Queries then meet a few more candidates, which
+        // the exact tests sort out.
+        broadphase.m_prediction = 1.0f;
     }
     ~Impl() {
         for (auto& b : bodies)
@@ -344,7 +350,9 @@ struct PhysicsWorld::Impl {
     bool sapDirty = true;
 
     std::vector<ColliderSlot*> sap;  // static triggers and all mobile colliders, by bounds
-    std::vector<ColliderSlot*> around;
+    // Counts changes of the static solid colliders (built, placed, removed):
+    // a moving trigger's kept neighbours hold while it stands still.
+    uint64_t staticVersion = 0;
     std::vector<Pair> previous, current;
     std::vector<Touch> touchingPrevious, touchingNow, contactPoints;
     std::vector<Event> pendingExits, events;
@@ -388,6 +396,7 @@ struct PhysicsWorld::Impl {
     }
 
     void RemoveOwnObject(ColliderSlot& s) {
+        if (s.inWorld && s.StaticSolid()) ++staticVersion;
         if (s.inWorld) world.removeCollisionObject(s.object.get());
         s.inWorld = false;
     }
@@ -464,6 +473,7 @@ struct PhysicsWorld::Impl {
         s.dirty = false;
         s.built = true;
         sapDirty = true;
+        if (s.StaticSolid()) ++staticVersion;
     }
 
     void MakeOwnObject(ColliderSlot& s, int flags, int group, int mask, int activation, const Vec3& center,
@@ -689,6 +699,7 @@ struct PhysicsWorld::Impl {
         s.position = g.center;
         s.rotation = g.rotation;
         PlaceWorldShape(s, g.center, g.rotation);
+        if (s.StaticSolid()) ++staticVersion;
         if (s.inWorld) {
             s.object->setWorldTransform(ToBt(g.center, g.rotation));
             world.updateSingleAabb(s.object.get());
@@ -745,12 +756,13 @@ struct PhysicsWorld::Impl {
     // The static colliders on `o` and below it (not below a body).
     void CollectStatics(SceneObject& o) {
         if (bodyObjects.count(&o)) return;
-        for (const auto& c : o.Components())
-            if (auto* collider = dynamic_cast<Collider*>(c.get()))
-                if (ColliderSlot* s = collider->slot_; s && !s->Mobile() && !s->queued) {
-                    s->queued = true;
-                    staticChecks.push_back(s);
-                }
+        for (const auto& c : o.Components()) {
+            if (!c->HasKind(Component::kKindCollider)) continue;
+            if (ColliderSlot* s = static_cast<Collider*>(c.get())->slot_; s && !s->Mobile() && !s->queued) {
+                s->queued = true;
+                staticChecks.push_back(s);
+            }
+        }
         for (const auto& child : o.Children()) CollectStatics(*child);
     }
 
@@ -911,6 +923,11 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    static bool Inside(const ShapeOverlap::Aabb& a, const ShapeOverlap::Aabb& box) {
+        return a.min.x >= box.min.x && a.min.y >= box.min.y && a.min.z >= box.min.z && a.max.x <= box.max.x &&
+               a.max.y <= box.max.y && a.max.z <= box.max.z;
+    }
+
     void Consider(ColliderSlot* a, ColliderSlot* b) {
         if (!a->trigger && !b->trigger) return;
         if (!a->Mobile() && !b->Mobile()) return;
@@ -950,13 +967,21 @@ struct PhysicsWorld::Impl {
                 Consider(a, sap[j]);
         }
         // Moving triggers also meet static solid colliders, which only Bullet's broadphase holds.
+        // A trigger asks the broadphase again only once it has moved out of
+        // the box it asked about last, or a static solid changed.
+        constexpr float kAroundMargin = 2.0f;
         StaticAround query;
-        query.out = &around;
         for (ColliderSlot* t : sap) {
             if (!t->trigger || !t->Mobile()) continue;
-            around.clear();
-            broadphase.aabbTest(ToBt(t->aabb.min), ToBt(t->aabb.max), query);
-            for (ColliderSlot* s : around) Consider(t, s);
+            if (t->aroundVersion != staticVersion || !Inside(t->aabb, t->aroundBox)) {
+                t->aroundBox = {t->aabb.min - Vec3(kAroundMargin), t->aabb.max + Vec3(kAroundMargin)};
+                t->aroundVersion = staticVersion;
+                t->around.clear();
+                query.out = &t->around;
+                broadphase.aabbTest(ToBt(t->aroundBox.min), ToBt(t->aroundBox.max), query);
+            }
+            for (ColliderSlot* s : t->around)
+                if (s->collider) Consider(t, s);
         }
         std::sort(current.begin(), current.end());
     }

@@ -37,14 +37,18 @@ void SplineMover::Update() {
         }
     }
     distance = d;
-    Place();
+    PlaceOn(*p, length);
 }
 
 void SplineMover::Place() {
-    SplinePath* p = path.Get();
-    if (!p) return;
+    if (SplinePath* p = path.Get()) PlaceOn(*p, p->Length());
+}
+
+void SplineMover::PlaceOn(const SplinePath& p, float length) {
+    // One look along the path for both the point and the heading.
+    Vec3 point, direction;
+    p.Evaluate(distance, point, direction);
     SceneObject& o = Object();
-    o.SetPosition(p->PointAtDistance(distance));
-    if (faceAlongPath && p->Length() > 0.0f)
-        o.SetRotation(Math::LookRotation(p->DirectionAtDistance(distance)));
+    o.SetPosition(point);
+    if (faceAlongPath && length > 0.0f) o.SetRotation(Math::LookRotation(direction));
 }

@@ -32,6 +32,7 @@ class SplineMover : public Component {
 
   private:
     void Place();
+    void PlaceOn(const SplinePath& p, float length);
 
     bool paused_ = false;
     bool finished_ = false;

@@ -3,6 +3,7 @@
 #include "engine/core/SceneObject.h"
 
 #include <algorithm>
+#include <cstring>
 
 SplinePath::SplinePath(const SplinePath& other)
     : Component(other),
@@ -39,13 +40,22 @@ Vec3 SplinePath::ControlPoint(int index) const {
     return Object().TransformPoint(control_[static_cast<size_t>(index)]);
 }
 
+namespace {
+// The lists hold exactly the same numbers (asked on every look along the path:
+// one memory compare rather than one float compare per coordinate).
+bool SameBits(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0);
+}
+}  // namespace
+
 void SplinePath::Refresh() const {
     const uint64_t version = ChildVersion();
     if (!dirty_ && version == childVersion_ && closed == closedMeasured_ &&
         samplesPerSegment == samplesMeasured_) {
         // Child points are covered by the version (count, order and every pose
         // change); a list of points is compared as it stands.
-        if (points.empty() ? usedChildren_ : points == control_) return;
+        if (points.empty() ? usedChildren_ : SameBits(points, control_)) return;
     }
     usedChildren_ = points.empty();
     dirty_ = false;

@@ -148,6 +148,11 @@ TEST(LevelFlowsTest, EveryRiderGetsOffAtEveryDestination) {
             ASSERT_TRUE(l.g.ChooseRouteAndBoard(path)) << l.g.error;
             const std::vector<PassengerController*> riders = l.Riders();
             ASSERT_EQ(riders.size(), 6u);
+            // Seated, every rider rides with the bus, also one seated before it reached the door.
+            for (PassengerController* r : riders) {
+                const auto* body = r->Object().GetComponent<Rigidbody>();
+                ASSERT_TRUE(body && body->IsKinematic()) << r->Object().Name() << " rides as a free body";
+            }
             l.StandAtDestination(path);
             ASSERT_TRUE(l.g.RunUntil([&] { return l.AllOff(riders); }, 6.0));
             ASSERT_TRUE(l.g.RunUntil([&] { return l.g.PanelShown("LevelCompletePanel"); }, 2.0));

@@ -236,19 +236,37 @@ TEST_F(AudioFixture, DisablingStopsAndPlayOnAwakePlaysOnEveryEnable) {
 }
 
 TEST_F(AudioFixture, FindAllSeesSourcesOnActiveObjectsOnly) {
+    // The audio system's kept answer must follow every change the walk sees.
+    AudioSystem& system = w.engine().GetSystem<AudioSystem>();
+    auto expect = [&](const std::vector<AudioSource*>& want, const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(AudioSource::FindAll(w.scene()), want);
+        EXPECT_EQ(system.OnActiveObjects(w.scene()), want);
+    };
     AudioSource* a = MakeSource(1.0f, false, "A");
     AudioSource* hidden = MakeSource(1.0f, false, "Hidden");
     SceneObject* parent = w.Create("Parent");
     AudioSource* child = w.Create("Child", parent)->AddComponent<AudioSource>();
     AudioSource* disabled = MakeSource(1.0f, false, "Disabled");
+    expect({a, hidden, child, disabled}, "made");
     disabled->SetEnabled(false);  // a disabled source on an active object still counts
     hidden->Object().SetActive(false);
     parent->SetActive(false);
     std::vector<AudioSource*> found;
     AudioSource::FindAll(w.scene(), found);
     EXPECT_EQ(found, (std::vector<AudioSource*>{a, disabled}));
+    expect({a, disabled}, "hidden");
     parent->SetActive(true);
-    EXPECT_EQ(AudioSource::FindAll(w.scene()), (std::vector<AudioSource*>{a, child, disabled}));
+    expect({a, child, disabled}, "parent shown");
+    AudioSource* late = w.Create("Late")->AddComponent<AudioSource>();
+    expect({a, child, disabled, late}, "one added");
+    w.scene().Destroy(child);
+    expect({a, disabled, late}, "one marked for destruction");
+    w.Tick();
+    expect({a, disabled, late}, "destroyed");
+    w.scene().Destroy(&late->Object());
+    w.Tick();
+    expect({a, disabled}, "its object destroyed");
 }
 
 TEST_F(AudioFixture, ACopyHasItsOwnVoiceAndStartsStopped) {

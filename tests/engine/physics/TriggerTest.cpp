@@ -318,3 +318,64 @@ TEST(Triggers, ACallbackThatReplacesTheSceneEndsThePassSafely) {
     EXPECT_EQ(f.world.scene().Name(), "Elsewhere");
     f.world.Tick();
 }
+
+// A moving trigger keeps the static solids around it from one step to the
+// next; every change of those solids, and every move of its own, must still
+// be seen on the step it happens.
+TEST(Triggers, AMovingTriggerSeesStaticSolidsMoveAppearAndGo) {
+    PhysicsFixture f;
+    Rigidbody* sensor = f.Body("sensor", {0, 0, 0}, {1, 1, 1}, true, true);
+    BoxCollider* wall = f.Box("wall", {9, 0, 0}, {1, 1, 1}, false, false);  // well clear
+    f.world.Ticks(2);
+    f.TakeLines();
+    auto sensorLines = [&] {
+        Lines out;
+        for (auto& l : f.TakeLines())
+            if (l.rfind("sensor:", 0) == 0 && l.find(":Stay:") == std::string::npos) out.push_back(l);
+        return out;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        Lines expect;
+    };
+    BoxCollider* late = nullptr;
+    const Change changes[] = {
+        {"the wall moved onto the standing trigger",
+         [&] {
+             wall->Object().SetPosition({0.5f, 0, 0});
+         },
+         {"sensor:Enter:wall"}},
+        {"the wall moved away",
+         [&] {
+             wall->Object().SetPosition({5, 0, 0});
+         },
+         {"sensor:Exit:wall"}},
+        {"a new wall made over it",
+         [&] {
+             late = f.Box("late", {0, 0.5f, 0}, {1, 1, 1}, false, false);
+         },
+         {"sensor:Enter:late"}},
+        {"the new wall destroyed", [&] { f.world.scene().Destroy(&late->Object()); }, {"sensor:Exit:late"}},
+        {"the trigger moved next to the first wall",
+         [&] {
+             sensor->Object().SetPosition({3.9f, 0, 0});
+         },
+         {}},
+        {"a small step onto it",
+         [&] {
+             sensor->Object().SetPosition({4.1f, 0, 0});
+         },
+         {"sensor:Enter:wall"}},
+        {"a small step off it",
+         [&] {
+             sensor->Object().SetPosition({3.9f, 0, 0});
+         },
+         {"sensor:Exit:wall"}},
+    };
+    for (const Change& c : changes) {
+        c.apply();
+        f.world.Tick();
+        EXPECT_EQ(sensorLines(), c.expect) << c.what;
+    }
+}
