@@ -12,14 +12,14 @@
 #include <algorithm>
 
 bool FrontTrigger::IsBlocker(const Collider& other) {
-    // A closed stop line at a junction (its collider is on only while closed).
-    if (other.Object().GetComponent<TrafficSignal>()) return true;
-    // The physics reports a pair to both sides, so this vehicle also hears
-    // about other vehicles' front volumes that it stands in. Those are
-    // trigger volumes, not blockers in its own front volume.
-    if (other.IsTrigger()) return false;
+    // The bus or another vehicle's body. The physics reports a pair to both
+    // sides, so this vehicle also hears about other vehicles' front volumes
+    // that it stands in: those are trigger volumes, not blockers in its own
+    // front volume.
     const SceneObject& o = other.Object();
-    return o.CompareTag("Player") || o.CompareTag("Traffic");
+    if (!other.IsTrigger() && (o.CompareTag("Player") || o.CompareTag("Traffic"))) return true;
+    // A closed stop line at a junction (its collider is on only while closed).
+    return o.GetComponent<TrafficSignal>() != nullptr;
 }
 
 void FrontTrigger::Start() {
@@ -88,7 +88,10 @@ void FrontTrigger::Update() {
 
 void FrontTrigger::LateUpdate() {
     // Upright: the heading the path gave, the pitch and roll of the start.
-    const Vec3 euler = Object().EulerAngles();
-    Object().SetEulerAngles({initRotation.x, euler.y, initRotation.z});
+    SceneObject& o = Object();
+    if (!o.Parent() && o.PoseVersion() == uprightPose_) return;
+    const Vec3 euler = o.EulerAngles();
+    o.SetEulerAngles({initRotation.x, euler.y, initRotation.z});
     initRotation.y = euler.y;
+    uprightPose_ = o.PoseVersion();
 }

@@ -49,6 +49,10 @@ class FrontTrigger : public Component {
     void FindParts();
 
     const SceneObject* partsOf_ = nullptr;
+    // The object's placement count just after the last upright pass: while
+    // nothing has moved it since (a waiting vehicle at the top of the scene),
+    // it is still upright.
+    uint64_t uprightPose_ = ~uint64_t{0};
     Ref<SplineMover> mover_;
     Ref<Rigidbody> body_;
     std::vector<Ref<WheelRotation>> wheels_;  // every wheel among the parts, shown or not

@@ -125,6 +125,7 @@ class Component : public EngineObject {
     bool inFrameLists_ = false;
     bool awaitingBuild_ = false;  // made during a scene build: its lifecycle starts when the build ends
     uint8_t kinds_ = 0;
+    bool startPending_ = false;  // in the engine's list of components to start
     mutable const TypeInfo* typeInfo_ = nullptr;
 };
 

@@ -344,6 +344,7 @@ void Engine::RefreshComponent(Component& c) {
     if (!c.awoken_ && o.activeInHierarchy_ && !c.destroying_) {
         c.awoken_ = true;
         EnterFrameLists(c);
+        c.startPending_ = true;
         pendingStart_.emplace_back(&c);
         c.Awake();
         if (c.destroyed_) return;
@@ -352,6 +353,11 @@ void Engine::RefreshComponent(Component& c) {
     if (want && !c.live_) {
         c.live_ = true;
         c.runnable_ = c.started_;
+        // Awoken while switched off: its Start waits for this first enabling.
+        if (!c.started_ && !c.startPending_) {
+            c.startPending_ = true;
+            pendingStart_.emplace_back(&c);
+        }
         c.OnEnable();
     } else if (!want && c.live_) {
         c.live_ = false;
@@ -429,11 +435,12 @@ void Engine::RunStarts() {
     startSnapshot_.swap(pendingStart_);
     for (auto& r : startSnapshot_) {
         Component* c = r.Get();
-        if (!c || c->destroyed_ || c->started_) continue;
-        if (!c->live_) {
-            pendingStart_.push_back(r);  // starts when it is first enabled
-            continue;
-        }
+        if (!c) continue;
+        c->startPending_ = false;
+        if (c->destroyed_ || c->started_) continue;
+        // Not enabled yet: queued again when it is (kept here, it would be
+        // looked at on every frame until then).
+        if (!c->live_) continue;
         c->started_ = true;
         c->runnable_ = c->live_;
         c->Start();
