@@ -13,6 +13,8 @@
 //   game:   the game's GamePlay scene from assets/, when it has one, at its route list
 //   game_driving: the same once the first route is chosen and the passengers are aboard:
 //           the driving camera behind the bus at the departure stop
+//   game_route: then the bus carried along the route's waypoints at 36 km/h, the camera following
+//           (the city as a player sees it go by)
 #include "app/App.h"
 #include "app/GameTypes.h"
 #include "engine/core/Engine.h"
@@ -20,6 +22,7 @@
 #include "engine/input/InputSystem.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/MeshShape.h"
 #include "engine/render/RenderSettings.h"
@@ -127,8 +130,73 @@ bool ToTheDrivingView(Engine& engine, std::string& error) {
     return true;
 }
 
+// Object references read out as scene paths.
+class PathsOut : public RefResolver {
+  public:
+    explicit PathsOut(Engine& engine) : engine_(engine) {}
+    bool ReadObject(const JsonValue&, SceneObject*&, std::string& error) override {
+        error = "read only";
+        return false;
+    }
+    JsonValue WriteObject(const SceneObject& object) override { return object.GetScene().PathOf(object); }
+    AssetDatabase* Assets() override { return &engine_.Assets(); }
+
+  private:
+    Engine& engine_;
+};
+
+// The first route's waypoints in the stored city, as the route table lists them.
+std::vector<Vec3> FirstRoute(Engine& engine, std::string& error) {
+    Scene& scene = *engine.ActiveScene();
+    SceneObject* controller = scene.FindByName("GameController");
+    Component* table = controller ? controller->GetComponentByTypeName("GameController") : nullptr;
+    JsonValue cities;
+    PathsOut paths(engine);
+    if (!table || !TypeRegistry::Global().GetField(*table, "cities", &paths, cities, &error)) {
+        if (error.empty()) error = "no GameController";
+        return {};
+    }
+    std::vector<Vec3> points;
+    if (cities.is_array() && !cities.empty())
+        for (const JsonValue& p : cities[0]["cityPath"][0]["distanceWaypoints"])
+            if (SceneObject* o = p.is_string() ? scene.FindPath(p.get<std::string>()) : nullptr)
+                points.push_back(o->Position());
+    if (points.size() < 2) error = "the first route has no waypoints";
+    return points;
+}
+
+// Moves the bus along `points` at `speed`, `dt` at a time (placed, as a
+// camera on rails: what is measured is the drawing of the city going by).
+struct RouteRide {
+    std::vector<Vec3> points;
+    float speed = 10.0f;
+    size_t leg = 0;
+    float along = 0.0f;
+    void Step(Engine& engine, float dt) {
+        SceneObject* bus = engine.ActiveScene()->FindWithTag("Player");
+        auto* body = bus ? bus->GetComponent<Rigidbody>() : nullptr;
+        if (!body || points.size() < 2) return;
+        along += speed * dt;
+        for (;;) {
+            const size_t next = (leg + 1) % points.size();
+            const float length = glm::length(points[next] - points[leg]);
+            if (along <= length || length <= 0.0f) break;
+            along -= length;
+            leg = next;
+        }
+        const Vec3 a = points[leg], b = points[(leg + 1) % points.size()];
+        const Vec3 d = b - a;
+        const float length = glm::length(d);
+        const Vec3 dir = length > 0.0f ? d / length : Vec3{0, 0, 1};
+        const Vec3 flat = glm::length(Vec3{dir.x, 0, dir.z}) > 1e-4f ? glm::normalize(Vec3{dir.x, 0, dir.z})
+                                                                     : Vec3{0, 0, 1};
+        body->Teleport(a + dir * along + Vec3{0, 0.6f, 0}, Math::LookRotation(flat));
+        body->SetVelocity(flat * speed);
+    }
+};
+
 void FrontendFrame(benchmark::State& state, const std::string& folder, const std::string& sceneName,
-                   bool city, bool driving = false) {
+                   bool city, bool driving = false, bool route = false) {
     Log::ToNowhere();
     std::string why;
     if (!EnsureDisplay(why)) {
@@ -156,6 +224,14 @@ void FrontendFrame(benchmark::State& state, const std::string& folder, const std
         state.SkipWithError(error.c_str());
         return;
     }
+    RouteRide ride;
+    if (route) {
+        ride.points = FirstRoute(engine, error);
+        if (ride.points.size() < 2) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
 
     FrontendOptions options;
     options.fixedFrameTime = 1.0f / 60.0f;
@@ -175,11 +251,14 @@ void FrontendFrame(benchmark::State& state, const std::string& folder, const std
 
     FrameStats stats(kFrames);
     int64_t frame = 0;
+    SceneObject* bus = engine.ActiveScene()->FindWithTag("Player");
+    const Vec3 busStart = bus ? bus->Position() : Vec3{0, 0, 0};
     for (auto _ : state) {
         if (clock && frame % 60 == 0)
             clock->text = fmt::format("{:02}:{:02}", frame / 3600, (frame / 60) % 60);
         ++frame;
         const auto start = std::chrono::steady_clock::now();
+        if (route) ride.Step(engine, options.fixedFrameTime);
         frontend->Frame();
         const double total =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -197,6 +276,7 @@ void FrontendFrame(benchmark::State& state, const std::string& folder, const std
     state.counters["frame_p50_ms"] = stats.Percentile(P::Total, 50);
     state.counters["frame_p99_ms"] = stats.Percentile(P::Total, 99);
     state.counters["meshes"] = static_cast<double>(frontend->LastDrawnItems());
+    if (route && bus) state.counters["bus_moved_m"] = glm::length(bus->Position() - busStart);
 }
 
 // The game's assets/, or the folder CITYBUS_BENCH_GAME_ASSETS names (another version of the scenes, to
@@ -224,6 +304,11 @@ BENCHMARK_CAPTURE(FrontendFrame, game, GameAssets(), std::string("GamePlay"), fa
     ->UseRealTime();
 BENCHMARK_CAPTURE(FrontendFrame, game_driving, GameAssets(), std::string("GamePlay"), false, true)
     ->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// Along the first route at 36 km/h for 1,800 frames (30 s of the ride through the city).
+BENCHMARK_CAPTURE(FrontendFrame, game_route, GameAssets(), std::string("GamePlay"), false, true, true)
+    ->Iterations(3 * kFrames)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
