@@ -6,14 +6,16 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/spline/SplineMover.h"
+#include "gameplay/GateTrafficLine.h"
 #include "gameplay/TrafficSignal.h"
 #include "gameplay/WheelRotation.h"
 
 #include <algorithm>
 
 bool FrontTrigger::IsBlocker(const Collider& other) {
-    // A closed stop line at a junction (its collider is on only while closed).
-    if (other.Object().GetComponent<TrafficSignal>()) return true;
+    // A closed stop line at a junction or hold line at a gate (their colliders are on only while closed).
+    const SceneObject& line = other.Object();
+    if (line.GetComponent<TrafficSignal>() || line.GetComponent<GateTrafficLine>()) return true;
     // The physics reports a pair to both sides, so this vehicle also hears
     // about other vehicles' front volumes that it stands in. Those are
     // trigger volumes, not blockers in its own front volume.
