@@ -3,6 +3,7 @@ a gate, short of it the way the cars come, and the rules that keep a gate's volu
 of the loops' turns."""
 
 import json
+import math
 import os
 import sys
 import unittest
@@ -65,6 +66,43 @@ class HoldLines(unittest.TestCase):
                     comps = {c["class"]: c for c in line["components"]}
                     self.assertEqual(comps["GateTrafficLine"]["fields"]["gate"], zone)
                     self.assertTrue(comps["BoxCollider"]["fields"]["isTrigger"])
+
+
+class MovingParts(unittest.TestCase):
+    def test_closed_they_lie_across_the_road_and_open_out_of_its_way(self):
+        """Closed, a gate's moving part spans the carriageway from its kerb; the barrier arm swings up about
+        its local z (a positive turn takes local +x towards +y) and the railing slides out past the kerb."""
+        scene, _ = generate.build(WORLD)
+        objs = {o.get("id"): o for o in scene["objects"]}
+        J = {k: tuple(v) for k, v in WORLD["junctions"].items()}
+        h = WORLD["streets"]["width"] / 2
+        for g in WORLD["gates"]:
+            with self.subTest(g["name"]):
+                gid = g["name"][0].lower() + g["name"][1:]
+                frame, zone = objs[gid], objs[gid + "Zone"]
+                part = next(c for c in frame["children"] if c.get("id") == gid + "Part")
+                shape = next(c for c in part["components"] if c["class"] == "MeshShape")["fields"]
+                barrier = next(c for c in zone["components"] if c["class"] == "GateStopBarrier")["fields"]
+                p, yaw = gates.where(g, J)
+                fx, _, fz = frame["transform"]["position"]
+                a = math.radians(frame["transform"]["rotation"][1])
+                right = (math.cos(a), -math.sin(a))  # where the frame's local +x points
+
+                def across(local_x):
+                    """How far right of the street's middle (the way of the gate) a point of local x lies."""
+                    wx, wz = fx + right[0] * local_x, fz + right[1] * local_x
+                    r = math.radians(yaw)
+                    return (wx - p[0]) * math.cos(r) - (wz - p[1]) * math.sin(r)
+
+                cx, half = shape["center"][0], shape["size"][0] / 2
+                ends = sorted([across(cx - half), across(cx + half)])
+                self.assertLess(ends[0], -h + 1.0, "the closed part reaches the far kerb")
+                self.assertGreater(ends[1], h - 1.0, "it starts at the near kerb")
+                if barrier["isGateStoper"]:
+                    self.assertGreater(cx * math.sin(math.radians(barrier["Value"])), 0, "the arm swings up")
+                if barrier["isRailingGate"]:
+                    opened = sorted([across(cx - half + barrier["Value"]), across(cx + half + barrier["Value"])])
+                    self.assertGreater(opened[0], h, "the open railing stands clear of the carriageway")
 
 
 class GateRules(unittest.TestCase):
