@@ -106,30 +106,54 @@ void ExpectHeldShortOfTheArm(const Car& c) {
 }  // namespace
 
 TEST(GateTrafficLineTest, TheLineIsOnUntilTheGateStandsOpen) {
-    GateRoad g;
-    Rigidbody* bus = g.Bus();
-    g.w.Tick();
-    EXPECT_TRUE(g.LineOn()) << "a closed gate holds the cars";
-    bus->Object().SetPosition({4, 0, 33});
-    g.w.Ticks(25);
-    EXPECT_TRUE(g.gate->IsMoving());
-    EXPECT_FALSE(g.gate->IsOpen());
-    EXPECT_TRUE(g.LineOn()) << "half open still holds them";
-    g.w.Ticks(30);
-    EXPECT_TRUE(g.gate->IsOpen());
-    EXPECT_FALSE(g.LineOn());
+    struct Case {
+        const char* name;
+        bool swings, slides;
+        float value;
+    } cases[] = {{"barrier arm", true, false, 80.0f},
+                 {"railing gate", false, true, -16.0f},
+                 {"both", true, true, 30.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GateRoad g;
+        g.gate->isGateStoper = c.swings;
+        g.gate->isRailingGate = c.slides;
+        g.gate->Value = c.value;
+        Rigidbody* bus = g.Bus();
+        g.w.Tick();
+        EXPECT_TRUE(g.LineOn()) << "a closed gate holds the cars";
+        bus->Object().SetPosition({4, 0, 33});
+        g.w.Ticks(25);
+        EXPECT_TRUE(g.gate->IsMoving());
+        EXPECT_FALSE(g.gate->IsOpen());
+        EXPECT_TRUE(g.LineOn()) << "half open still holds them";
+        g.w.Ticks(30);
+        EXPECT_TRUE(g.gate->IsOpen());
+        EXPECT_FALSE(g.LineOn());
 
-    // A second opener driving in while the gate stands open moves nothing: the line stays off.
-    Rigidbody* other = KinematicBox(g.w, "Other", "gateOpener", {-4, 0, 30});
-    g.w.Ticks(2);
-    EXPECT_TRUE(g.gate->IsOpen());
+        // A second opener driving in while the gate stands open moves nothing: the line stays off.
+        KinematicBox(g.w, "Other", "gateOpener", {-4, 0, 30});
+        g.w.Ticks(2);
+        EXPECT_TRUE(g.gate->IsOpen());
+        EXPECT_FALSE(g.LineOn());
+        // The first to leave closes the gate for both, as ever: the line comes on at once.
+        bus->Object().SetPosition({4, 0, -50});
+        g.w.Ticks(2);
+        EXPECT_FALSE(g.gate->IsOpen());
+        EXPECT_TRUE(g.LineOn());
+    }
+}
+
+TEST(GateTrafficLineTest, ALineWithoutItsGateIsReportedOnceAndHoldsNoOne) {
+    GateRoad g;
+    g.line->GetComponent<GateTrafficLine>()->gate = nullptr;
+    LogCapture log;
+    Car car = g.Vehicle("Car", 30.0f);
+    g.w.Ticks(150);
+    EXPECT_EQ(log.Count("no gate is set"), 1);
     EXPECT_FALSE(g.LineOn());
-    // The first to leave closes the gate for both, as ever: the line comes on at once.
-    bus->Object().SetPosition({4, 0, -50});
-    g.w.Ticks(2);
-    EXPECT_FALSE(g.gate->IsOpen());
-    EXPECT_TRUE(g.LineOn());
-    (void)other;
+    EXPECT_FALSE(car.Held());
+    EXPECT_GT(car.Z(), GateRoad::kArm);
 }
 
 TEST(GateTrafficLineTest, CarsWaitAtTheClosedArmQueueAndAllGetThrough) {
