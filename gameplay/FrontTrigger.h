@@ -4,10 +4,10 @@
 // stop line at a junction (TrafficSignal) or a closed hold line at a gate
 // (GateTrafficLine) is in it (but not another vehicle heading the other way,
 // as one turning round at its path's end), and lets it go again half a
-// second after the way is clear. While it waits
-// the path mover is paused, the body is kinematic and the wheels stop
-// spinning. The vehicle is kept upright: the path may turn its heading, but
-// its pitch and roll stay as they were when it started.
+// second after the way is clear. While it waits the path mover is paused, the
+// body is kinematic and the wheels stop spinning. The vehicle is kept upright:
+// the path may turn its heading, but its pitch and roll stay as they were when
+// it started.
 #pragma once
 
 #include "engine/core/Component.h"

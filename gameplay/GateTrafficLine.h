@@ -9,8 +9,9 @@
 // The gate closes when the first opener leaves its volume, even with a car
 // still inside. So a car held at a gate that stands closed and still asks the
 // gate to open (GateStopBarrier::OpenForHeldCar); the next opener to leave
-// closes it again. A car therefore waits at the line only while the gate
-// moves, never for ever. The bus carries no FrontTrigger: it is never held.
+// closes it again. A car therefore waits at the line only for the gate's
+// motions and for the openers already through to drive out of its volume,
+// never for ever. The bus carries no FrontTrigger: it is never held.
 #pragma once
 
 #include "engine/core/Component.h"
