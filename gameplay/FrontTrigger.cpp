@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/spline/SplineMover.h"
+#include "gameplay/GateTrafficLine.h"
 #include "gameplay/TrafficSignal.h"
 #include "gameplay/WheelRotation.h"
 
@@ -18,8 +19,8 @@ bool FrontTrigger::IsBlocker(const Collider& other) {
     // front volume.
     const SceneObject& o = other.Object();
     if (!other.IsTrigger() && (o.CompareTag("Player") || o.CompareTag("Traffic"))) return true;
-    // A closed stop line at a junction (its collider is on only while closed).
-    return o.GetComponent<TrafficSignal>() != nullptr;
+    // A closed stop line at a junction or hold line at a gate (their colliders are on only while closed).
+    return o.GetComponent<TrafficSignal>() || o.GetComponent<GateTrafficLine>();
 }
 
 void FrontTrigger::Start() {

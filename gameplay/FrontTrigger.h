@@ -1,12 +1,13 @@
 // FrontTrigger: on a traffic vehicle that drives along an authored path
 // (SplineMover). A trigger volume at its front stops the vehicle while the
-// player's bus ("Player"), another traffic vehicle ("Traffic") or a closed
-// stop line at a junction (TrafficSignal) is in it (but not another vehicle
-// heading the other way, as one turning round at its path's end),
-// and lets it go again half a second after the way is clear. While it waits
-// the path mover is paused, the body is kinematic and the wheels stop
-// spinning. The vehicle is kept upright: the path may turn its heading, but
-// its pitch and roll stay as they were when it started.
+// player's bus ("Player"), another traffic vehicle ("Traffic"), a closed
+// stop line at a junction (TrafficSignal) or a closed hold line at a gate
+// (GateTrafficLine) is in it (but not another vehicle heading the other way,
+// as one turning round at its path's end), and lets it go again half a
+// second after the way is clear. While it waits the path mover is paused, the
+// body is kinematic and the wheels stop spinning. The vehicle is kept upright:
+// the path may turn its heading, but its pitch and roll stay as they were when
+// it started.
 #pragma once
 
 #include "engine/core/Component.h"

@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 
+#include <cmath>
+
 namespace {
 bool IsOpener(const Collider& other) {
     return other.Object().CompareTag("gateOpener");
@@ -17,6 +19,26 @@ void GateStopBarrier::OnTriggerExit(Collider& other) {
     if (IsOpener(other)) MoveGate(false);
 }
 
+bool GateStopBarrier::IsMoving() const {
+    return motion_.swing.IsPlaying() || motion_.slide.IsPlaying();
+}
+
+bool GateStopBarrier::IsOpen() const {
+    if (motion_.closing && IsMoving()) return false;
+    const SceneObject* gate = GateToOpen.Get();
+    if (!gate) return true;
+    // The turn is compared as a rotation (Euler angles read back need not be the ones set).
+    if (isGateStoper &&
+        Math::Angle(gate->LocalRotation(), Math::Euler(0.0f, 0.0f, Value)) > kOpenTurnTolerance)
+        return false;
+    if (isRailingGate && std::abs(gate->LocalPosition().x - Value) > kOpenSlideTolerance) return false;
+    return true;
+}
+
+void GateStopBarrier::OpenForHeldCar() {
+    if (!IsMoving() && !IsOpen()) MoveGate(true);
+}
+
 void GateStopBarrier::MoveGate(bool open) {
     SceneObject* gate = GateToOpen.Get();
     if (!gate) {
@@ -24,6 +46,7 @@ void GateStopBarrier::MoveGate(bool open) {
         return;
     }
     const float amount = open ? Value : 0.0f;
+    motion_.closing = !open;
     if (isGateStoper) {
         motion_.swing.Kill();
         motion_.swing = Tween::LocalRotate(gate, {0.0f, 0.0f, amount}, kMoveDuration, RotateMode::Shortest);

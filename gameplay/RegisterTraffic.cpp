@@ -5,6 +5,7 @@
 #include "gameplay/FadeCamera.h"
 #include "gameplay/FrontTrigger.h"
 #include "gameplay/GateStopBarrier.h"
+#include "gameplay/GateTrafficLine.h"
 #include "gameplay/OnFootMode.h"
 #include "gameplay/TrafficSignal.h"
 #include "gameplay/WheelRotation.h"
@@ -28,6 +29,8 @@ void RegisterTrafficAndDriverTypes(TypeRegistry& reg) {
         .Field("isRailingGate", &GateStopBarrier::isRailingGate)
         .Field("isGateStoper", &GateStopBarrier::isGateStoper)
         .Field("Value", &GateStopBarrier::Value);
+
+    reg.Component<GateTrafficLine>("GateTrafficLine").Field("gate", &GateTrafficLine::gate);
 
     reg.Component<Driver>("Driver")
         .Field("isDriverCutScene", &Driver::isDriverCutScene)

@@ -20,6 +20,7 @@
 #include "gameplay/FrontTrigger.h"
 #include "gameplay/GameController.h"
 #include "gameplay/GateStopBarrier.h"
+#include "gameplay/GateTrafficLine.h"
 #include "gameplay/PassengerController.h"
 #include "gameplay/PlayerController.h"
 #include "gameplay/Timer.h"
@@ -169,6 +170,13 @@ TEST(GamePlaySceneTest, CitiesRoutesStopsAndBusesAreWired) {
         slide.insert(gate->isRailingGate);
     }
     EXPECT_EQ(slide.size(), 2u) << "a swinging barrier and a sliding railing";
+    // The cars wait at each gate on both lanes of the street.
+    std::map<const GateStopBarrier*, int> held;
+    for (auto* line : g.scene().FindObjectsOfType<GateTrafficLine>()) {
+        ASSERT_TRUE(line->gate.Get());
+        ++held[line->gate.Get()];
+    }
+    for (auto* gate : gates) EXPECT_EQ(held[gate], 2) << gate->Object().Name();
 
     SceneObject* ui = g.Find("GameUI");
     ASSERT_TRUE(ui);

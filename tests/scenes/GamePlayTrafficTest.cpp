@@ -1,11 +1,13 @@
 // The GamePlay scene's traffic: a minute after the level starts, the cars of
 // every loop are still going round, none stands stuck (no car waits on another
-// that waits on it: a car waits at most for a red stop line and the queue
-// before it), and they keep to their lanes, clear of the bus's.
+// that waits on it: a car waits at most for a red stop line or a gate and the
+// queue before it), no car passes a gate that stands closed, and they keep to
+// their lanes, clear of the bus's.
 #include "GamePlayWorld.h"
 #include "engine/core/SceneObject.h"
 #include "engine/spline/SplineMover.h"
 #include "engine/spline/SplinePath.h"
+#include "gameplay/GateStopBarrier.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +47,24 @@ TEST(GamePlayTrafficTest, EveryLoopKeepsMovingForAMinuteWithNoCarStuck) {
     SceneObject* railing = g.scene().FindByName("ViennaRomeRailingRailing");
     ASSERT_TRUE(arm && railing);
     float armOpened = 0.0f, railingOpened = 0.0f;
+    // Cars wait at the gates' arms: none passes a gate that stands closed and still.
+    const auto gates = g.scene().FindObjectsOfType<GateStopBarrier>();
+    int throughClosedGate = 0;
+    auto watchGates = [&] {
+        for (const GateStopBarrier* gate : gates) {
+            if (gate->IsMoving() || gate->IsOpen()) continue;
+            const SceneObject& zone = gate->Object();
+            for (const Car& c : cars) {
+                const Vec3 d = c.object->Position() - zone.Position();
+                if (std::fabs(glm::dot(d, zone.Forward())) < 2.2f &&
+                    std::fabs(glm::dot(d, zone.Right())) < 7.0f)
+                    ++throughClosedGate;
+            }
+        }
+        return false;
+    };
     for (double t = 1.0; t <= 60.0; t += 1.0) {
-        g.RunUntil([] { return false; }, 1.0);
+        g.RunUntil(watchGates, 1.0);
         const double now = g.w.time().GameTime();
         for (Car& c : cars) {
             const Vec3 p = c.object->Position();
@@ -79,6 +97,7 @@ TEST(GamePlayTrafficTest, EveryLoopKeepsMovingForAMinuteWithNoCarStuck) {
     EXPECT_TRUE(waitedAtSomeLine) << "no car ever waited at a red stop line";
     EXPECT_GT(armOpened, 40.0f) << "the barrier never rose for a car";
     EXPECT_GT(railingOpened, 8.0f) << "the railing never slid open for a car";
+    EXPECT_EQ(throughClosedGate, 0) << "frames of a car under a closed gate";
 
     std::map<const SceneObject*, int> perLoop;
     for (const Car& c : cars) {

@@ -11,7 +11,8 @@ blocks). From them this module lays out
   - street lamps, trees and buildings that keep clear of the streets and stops;
   - the traffic loops: up and down streets on the right-hand lane each way, round at the streets' dead ends
     (or where a loop says), so no two loops ever share a lane; where two loops cross, stop lines at the
-    junction take turns (see traffic_is_deadlock_free for why no loop of cars ever waits on each other).
+    junction take turns, and cars wait at the gates' arms until the gates stand open (gates.py; see
+    traffic_is_deadlock_free for why no loop of cars ever waits on each other).
 
 check() holds the layout rules; generate.py runs it on every build, so generate.py --check fails on a plan
 that breaks them. Python 3 standard library only.
@@ -286,7 +287,16 @@ def traffic_is_deadlock_free(plan, loops):
     along each loop's own lane: a queue, never a circle (a loop's whole lane is longer still). Where a loop
     turns round, the turning car's front volume swings back over the lane it came up; a car heading the
     other way never holds another (FrontTrigger), so the car behind and the turning car do not wait on each
-    other there either."""
+    other there either.
+
+    Gates (gates.py) add one more wait: a car waits at a gate's hold line while the gate does not stand open.
+    The gate opens in one second for every opener that drives into its volume, and a car held at a gate that
+    stands closed and still opens it itself; only an opener leaving the volume closes it again. So a held car
+    waits for the gate's motion and for the openers already past the line to drive out of the volume (cars
+    driving on ahead of it or on the other lane, or the bus), never for a car that waits on it: the wait ends
+    after a few seconds and cannot close a loop. A gate's volume reaches no junction, so a crossing street's
+    cars never move the gate. For those seconds a queue behind a gate may reach back into a junction, as a
+    queue behind any car that has just stopped; it waits on the gate, which waits on no one behind it."""
     h = plan.width / 2
     for l in loops:
         st = plan.loop_street(l)

@@ -34,6 +34,7 @@ import statement  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import city  # noqa: E402
+import gates  # noqa: E402
 
 # Where a departure stop sits on its spur street, from the city centre.
 SPUR_STOP = 45.0
@@ -383,6 +384,7 @@ def build(desc):
         route_data.append(dict(r, chain=chain, stop=pos, yaw=yaw, points=pts, driven=driven, layout=lay,
                                gameTime=math.ceil(game_time)))
     city.check(plan, route_data, desc["traffic"]["loops"])
+    gates.check(plan, desc["traffic"]["loops"], desc["gates"], J)
 
     # --- the canvas -------------------------------------------------------------------------------------
     objects.extend(canvas(w, cities, ["bus%d" % i for i in range(len(desc["buses"]))]))
@@ -554,29 +556,32 @@ def build(desc):
 
     # --- gates -------------------------------------------------------------------------------------------
     for g in desc["gates"]:
-        a, b = J[g["on"][0]], J[g["on"][1]]
-        p = lerp(a, b, g["at"] / dist(a, b))
-        yaw = yaw_of(b[0] - a[0], b[1] - a[1])
+        p, yaw = gates.where(g, J)
         gid = g["name"][0].lower() + g["name"][1:]
         swing = g["kind"] == "swing"
-        # The moving part stands at the right-hand kerb; closed, it lies across the road (its local x).
+        # The moving part stands at the right-hand kerb; closed, it lies across the road (its local +x, the
+        # frame facing back): the arm swings up about its local z, the railing slides out past the kerb.
         kerb = local_to_world(p, yaw, 7.5, 0)
         children = [obj(g["name"] + "Post", pos=[0, 0, 0], comps=w.visual([0.5, 1.5, 0.5], [0, 0.75, 0],
                                                                             [0.3, 0.3, 0.3], solid=True))]
         if swing:
             part = obj(g["name"] + "Arm", gid + "Part", pos=[0, 1.2, 0],
-                       comps=w.visual([14, 0.25, 0.25], [-7, 0, 0], [0.9, 0.1, 0.1], "Gate"))
+                       comps=w.visual([14, 0.25, 0.25], [7, 0, 0], [0.9, 0.1, 0.1], "Gate"))
         else:
             part = obj(g["name"] + "Railing", gid + "Part", pos=[0, 0, 0],
-                       comps=w.visual([14, 1.3, 0.2], [-7, 0.65, 0], [0.7, 0.7, 0.1], "Gate"))
+                       comps=w.visual([14, 1.3, 0.2], [7, 0.65, 0], [0.7, 0.7, 0.1], "Gate"))
         children.append(part)
         objects.append(obj(g["name"], gid, pos=[kerb[0], 0, kerb[1]], rot=[0, (yaw + 180) % 360, 0],
                            children=children))
         objects.append(obj(g["name"] + "Zone", gid + "Zone", pos=[p[0], 0, p[1]], rot=[0, yaw, 0], comps=[
-            {"class": "BoxCollider", "fields": {"isTrigger": True, "size": [16, 5, 70], "center": [0, 2.5, 0]}},
+            {"class": "BoxCollider", "fields": {"isTrigger": True, "size": gates.ZONE,
+                                                "center": [0, gates.ZONE[1] / 2, 0]}},
             {"class": "GateStopBarrier", "fields": {"GateToOpen": gid + "Part", "isGateStoper": swing,
                                                     "isRailingGate": not swing,
                                                     "Value": (g["value"] if swing else -g["value"])}}]))
+        # The cars wait at the arm until the gate stands open.
+        objects.append(obj(g["name"] + "HoldLines", children=gates.line_objects(plan, loops, p, yaw, g["name"],
+                                                                               gid + "Zone")))
 
     # --- minimap camera ---------------------------------------------------------------------------------------
     objects.append(obj("MapCamera", "mapCamera", pos=[first["pos"][0], 120, first["pos"][1]], rot=[90, 0, 0], comps=[

@@ -1,0 +1,34 @@
+#include "gameplay/GateTrafficLine.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "gameplay/FrontTrigger.h"
+#include "gameplay/GateStopBarrier.h"
+
+void GateTrafficLine::Start() {
+    Apply();
+}
+
+void GateTrafficLine::Update() {
+    Apply();
+}
+
+void GateTrafficLine::Apply() {
+    const GateStopBarrier* barrier = gate.Get();
+    if (!barrier && !reported_) {
+        Log::Errorf("GateTrafficLine '{}': no gate is set; the line holds no one", Object().Name());
+        reported_ = true;
+    }
+    const bool closed = barrier && !barrier->IsOpen();
+    // Only the line's own colliders; a change only when the gate's state changes.
+    for (const auto& c : Object().Components())
+        if (auto* line = dynamic_cast<Collider*>(c.get()); line && line->Enabled() != closed)
+            line->SetEnabled(closed);
+}
+
+void GateTrafficLine::OnTriggerStay(Collider& other) {
+    // A traffic car's front volume at the closed line: the car waits here.
+    if (!other.IsTrigger() || !other.Object().GetComponent<FrontTrigger>()) return;
+    if (GateStopBarrier* barrier = gate.Get()) barrier->OpenForHeldCar();
+}
