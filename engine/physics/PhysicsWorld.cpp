@@ -600,6 +600,10 @@ struct PhysicsWorld::Impl {
         body.setDamping(DragToDamping(rb.drag_), DragToDamping(rb.angularDrag_));
         body.setAngularFactor(rb.freezeRotation_ ? 0.0f : 1.0f);
         if (rb.freezeRotation_) body.setAngularVelocity(btVector3(0, 0, 0));
+        // A body that cannot turn has no gyroscopic effect to work out on every step.
+        const int flags = body.getFlags();
+        body.setFlags(rb.freezeRotation_ ? flags & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                                         : flags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     }
 
     void SetActivation(BodySlot& b) {
