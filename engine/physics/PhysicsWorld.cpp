@@ -945,17 +945,20 @@ struct PhysicsWorld::Impl {
 
     void FindOverlaps() {
         current.clear();
+        // Sweep along x; the list stays nearly sorted from step to step.
+        auto before = [](const ColliderSlot* x, const ColliderSlot* y) {
+            return x->aabb.min.x != y->aabb.min.x ? x->aabb.min.x < y->aabb.min.x : x->id < y->id;
+        };
         if (sapDirty) {
             sap.clear();
             for (auto& s : colliders)
                 if (s && s->collider && s->built && !s->dirty && (s->Mobile() || s->trigger))
                     sap.push_back(s.get());
+            // Made anew in joining order (a signal switching its line makes it so every few
+            // steps): sorted at once rather than by the step's insertion pass.
+            std::sort(sap.begin(), sap.end(), before);
             sapDirty = false;
         }
-        // Sweep along x; the list stays nearly sorted from step to step.
-        auto before = [](const ColliderSlot* x, const ColliderSlot* y) {
-            return x->aabb.min.x != y->aabb.min.x ? x->aabb.min.x < y->aabb.min.x : x->id < y->id;
-        };
         for (size_t i = 1; i < sap.size(); ++i) {
             ColliderSlot* v = sap[i];
             size_t j = i;
@@ -967,8 +970,14 @@ struct PhysicsWorld::Impl {
         }
         for (size_t i = 0; i < sap.size(); ++i) {
             ColliderSlot* a = sap[i];
-            for (size_t j = i + 1; j < sap.size() && sap[j]->aabb.min.x <= a->aabb.max.x; ++j)
-                Consider(a, sap[j]);
+            const bool aMobile = a->Mobile();
+            for (size_t j = i + 1; j < sap.size() && sap[j]->aabb.min.x <= a->aabb.max.x; ++j) {
+                ColliderSlot* b = sap[j];
+                // Most pairs along x lie apart along z, or are two static volumes: passed over here.
+                if (b->aabb.min.z > a->aabb.max.z || a->aabb.min.z > b->aabb.max.z) continue;
+                if (!aMobile && !b->Mobile()) continue;
+                Consider(a, b);
+            }
         }
         // Moving triggers also meet static solid colliders, which only Bullet's broadphase holds.
         // A trigger asks the broadphase again only once it has moved out of
