@@ -464,6 +464,7 @@ std::unique_ptr<StoreBackend> SqliteStoreBackend::Open(const std::string& path, 
                 if (backend->checkpointer_) {
                     // Checkpoints happen on the worker, never inside a game-thread commit.
                     sqlite3_exec(raw, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
+                    backend->checkpointer_->WatchLog(raw);
                     UseWorkerDurability(raw);
                     // The worker's own short writes make a commit wait now and then:
                     // wait by yielding, not by SQLite's sleeps of a millisecond and more.
@@ -535,6 +536,7 @@ SqliteStoreBackend::~SqliteStoreBackend() {
     // The worker's connection closes first, so the game's connection is the
     // last one and folds the log back into the file as it closes; that
     // checkpoint syncs as any other.
+    if (db_ && checkpointer_) sqlite3_wal_hook(db_, nullptr, nullptr);
     checkpointer_.reset();
     if (db_) sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     sqlite3_finalize(upsert_);
