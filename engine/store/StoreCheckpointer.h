@@ -8,15 +8,25 @@
 // runs them on a worker thread with a second connection to the same file.
 // A passive checkpoint never blocks the writer, so commits stay short.
 //
-// Once a checkpoint has copied the whole log, the next commit starts the log
-// over from its beginning with a new header. The worker makes that commit
-// itself when the game is not writing (a statement given by the store that
-// rewrites a value to what it already is); neither side syncs that header,
-// and the game's commits make no sync at all (see SqliteStoreBackend). On
-// disk file systems the worker also keeps the log's blocks allocated ahead
-// of its end, so that a commit never waits for the file system to allocate
-// them while the worker's sync holds the file's block map (not in memory
-// file systems, where reserving would hold the file's lock for milliseconds).
+// A round waits for a pause in the game's writes (a quarter of a millisecond
+// without a commit; at most 50 ms), so that its disk work and the interrupts
+// it causes fall between commits where they can. Once a checkpoint has copied
+// the whole log, the next commit starts the log over from its beginning with
+// a new header, and the log stops growing. The worker looks for a gap between
+// the game's commits, copies what came since the round, and when no commit
+// came meanwhile makes that commit itself at once (a statement given by the
+// store that rewrites a value to what it already is); neither side syncs that
+// header, and the game's commits make no sync at all (see
+// SqliteStoreBackend). Only a burst of writes with no gap at all keeps the
+// log growing until it ends.
+//
+// Before a checkpoint syncs the log, the worker writes the log out up to the
+// page the game writes next, so that the sync, which keeps pages locked while
+// the file system maps their blocks, holds that page only briefly. On disk
+// file systems it also keeps the log's blocks allocated ahead of its end, so
+// that a commit never waits for the file system to allocate them while the
+// worker's sync holds the file's block map (not in memory file systems, where
+// reserving would hold the file's lock for milliseconds).
 #pragma once
 
 #include <atomic>
