@@ -98,9 +98,9 @@ namespace {
 // its syncs ends in interrupts and block-layer work on whichever CPU takes the
 // disk's interrupts, and a commit running there waits for them. So a round
 // waits for a pause in the game's writes (kQuiet without a commit), for at most
-// kMaxDefer, then runs anyway; a long burst of writes therefore has a round at
-// most every kMaxDefer (plus the round itself) and its commits stay durable
-// as often.
+// kMaxDefer, then runs anyway: in a long burst of writes a round still comes
+// at least that often (plus the round itself), so the commits of the burst
+// reach the disk that often.
 constexpr auto kQuiet = std::chrono::microseconds(250);
 constexpr auto kMaxDefer = std::chrono::milliseconds(50);
 // A checkpoint copies the log as it was when the round began. The log can
@@ -191,9 +191,7 @@ void StoreCheckpointer::ReserveLog() {
     if (::fstatvfs(logFd_, &fs) != 0 ||
         static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kMinFreeForReserve)
         return;
-    const off_t from = st.st_size & ~static_cast<off_t>(4095);
-    if (::fallocate(logFd_, FALLOC_FL_KEEP_SIZE, from, st.st_size + kLogReserve - from) != 0 &&
-        !reserveWarned_) {
+    if (::fallocate(logFd_, FALLOC_FL_KEEP_SIZE, st.st_size, kLogReserve) != 0 && !reserveWarned_) {
         // Not every file system can; the commits then allocate as they go.
         Log::Infof("Progress store: the log cannot be reserved ahead ({})", std::strerror(errno));
         reserveWarned_ = true;
