@@ -2,7 +2,7 @@
 //
 // BM_WriteLatency writes the same 10,000 rows twice in one run: once as raw
 // SQLite upserts on a connection of its own (WAL, synchronous=NORMAL, SQLite's
-// automatic checkpoint), once through SettingsStore (the same upsert, with
+// automatic checkpoint and its usual 4 kB pages), once through SettingsStore (the same upsert, with
 // checkpoints on its worker thread); which side goes first alternates between
 // repetitions. Every write is timed on its own; the median, p99 and maximum of
 // each side are reported as counters, in microseconds, and printed as a table,

@@ -44,6 +44,7 @@ constexpr const char* kCreateSchema =
     "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
     "PRAGMA user_version = 1;"
     "COMMIT;";
+constexpr const char* kPageSize = "PRAGMA page_size = 1024";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM settings";
 constexpr const char* kUpsert =
     "INSERT INTO settings(key, type, value) VALUES(?1, ?2, ?3) "
@@ -423,6 +424,12 @@ std::unique_ptr<StoreBackend> SqliteStoreBackend::Open(const std::string& path, 
             }
         }
         if (outcome.found == Found::Ok) {
+            // A new file gets small pages: a commit writes the page it changed
+            // (and a header) to the log, and the store's values are a few bytes
+            // each, so 1 kB pages write a quarter of what SQLite's usual 4 kB do.
+            // It has to be set before the switch to write-ahead logging; files
+            // made before keep their pages.
+            if (empty) sqlite3_exec(raw, kPageSize, nullptr, nullptr, nullptr);
             std::string mode;
             rc = QueryText(raw, "PRAGMA journal_mode = WAL", &mode);
             if (rc != SQLITE_OK) {
@@ -464,6 +471,7 @@ std::unique_ptr<StoreBackend> SqliteStoreBackend::Open(const std::string& path, 
                 if (backend->checkpointer_) {
                     // Checkpoints happen on the worker, never inside a game-thread commit.
                     sqlite3_exec(raw, "PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr);
+                    backend->checkpointer_->WatchLog(raw);
                     UseWorkerDurability(raw);
                     // The worker's own short writes make a commit wait now and then:
                     // wait by yielding, not by SQLite's sleeps of a millisecond and more.
@@ -535,6 +543,7 @@ SqliteStoreBackend::~SqliteStoreBackend() {
     // The worker's connection closes first, so the game's connection is the
     // last one and folds the log back into the file as it closes; that
     // checkpoint syncs as any other.
+    if (db_ && checkpointer_) sqlite3_wal_hook(db_, nullptr, nullptr);
     checkpointer_.reset();
     if (db_) sqlite3_exec(db_, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
     sqlite3_finalize(upsert_);

@@ -8,18 +8,29 @@
 // runs them on a worker thread with a second connection to the same file.
 // A passive checkpoint never blocks the writer, so commits stay short.
 //
-// Once a checkpoint has copied the whole log, the next commit starts the log
-// over from its beginning with a new header. The worker makes that commit
-// itself when the game is not writing (a statement given by the store that
-// rewrites a value to what it already is); neither side syncs that header,
-// and the game's commits make no sync at all (see SqliteStoreBackend). On
-// disk file systems the worker also keeps the log's blocks allocated ahead
-// of its end, so that a commit never waits for the file system to allocate
-// them while the worker's sync holds the file's block map (not in memory
-// file systems, where reserving would hold the file's lock for milliseconds).
+// A round waits for a pause in the game's writes (a quarter of a millisecond
+// without a commit; at most 50 ms), so that its disk work and the interrupts
+// it causes fall between commits where they can. Once a checkpoint has copied
+// the whole log, the next commit starts the log over from its beginning with
+// a new header, and the log stops growing. The worker looks for a gap between
+// the game's commits, copies what came since the round, and when no commit
+// came meanwhile makes that commit itself at once (a statement given by the
+// store that rewrites a value to what it already is); neither side syncs that
+// header, and the game's commits make no sync at all (see
+// SqliteStoreBackend). Only a burst of writes with no gap at all keeps the
+// log growing until it ends.
+//
+// Before a checkpoint syncs the log, the worker writes the log out up to the
+// page the game writes next, so that the sync, which keeps pages locked while
+// the file system maps their blocks, holds that page only briefly. On disk
+// file systems it also keeps the log's blocks allocated ahead of its end, so
+// that a commit never waits for the file system to allocate them while the
+// worker's sync holds the file's block map (not in memory file systems, where
+// reserving would hold the file's lock for milliseconds).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +58,10 @@ class StoreCheckpointer {
     void CommitDone();
     // Game thread: asks for a checkpoint now (quiet moments).
     void Request();
+    // Follows the length of the log through the game's connection `gameDb`
+    // (SQLite's commit hook for the log, which the game's connection does not
+    // otherwise use: its automatic checkpoint is off). Allocation-free.
+    void WatchLog(sqlite3* gameDb);
     // Checkpoint requests handled, and log restarts made by the worker, so far
     // (tests and benchmarks).
     uint32_t Completed() const { return completed_.load(std::memory_order_acquire); }
@@ -57,9 +72,17 @@ class StoreCheckpointer {
   private:
     StoreCheckpointer(sqlite3* db, const std::string& path, int commitsPerCheckpoint, std::string restartSql);
     void Run();
+    // Sleeps until the game has made no commit for a short while (true), or
+    // until `deadline` or a stop (false).
+    bool WaitForPause(std::chrono::steady_clock::time_point deadline);
     void StartLogOver();
     void ReserveLog();
+    void WriteBackLog();
+    static int LogGrew(void* self, sqlite3* db, const char* name, int frames);
 
+    // The log's layout: a header, then one frame per page written.
+    static constexpr long kLogHeader = 32;
+    static constexpr long kFrameHeader = 24;
     // Bytes of the log's blocks kept allocated past its end.
     static constexpr long kLogReserve = 8L << 20;
     // Free space the file system must have for the reserve to be taken.
@@ -73,7 +96,10 @@ class StoreCheckpointer {
     bool inMemory_ = false;  // the log is on tmpfs or ramfs: nothing to reserve
     const int commitsPerCheckpoint_;
     const std::string restartSql_;
+    long frameBytes_ = 0;  // one frame of the log: a page and its header
+    long osPage_ = 0;
     int commitsSinceRequest_ = 0;       // game thread only
+    std::atomic<int> logFrames_{0};     // frames in the log after the game's last commit
     std::atomic<uint32_t> commits_{0};  // every commit, to see the game pause
     std::atomic<uint32_t> requests_{0};
     std::atomic<uint32_t> completed_{0};

@@ -119,6 +119,36 @@ TEST(SqliteStore, TheFileIsInWriteAheadLogModeAndCarriesItsVersion) {
     EXPECT_EQ(QueryText(path, "PRAGMA integrity_check"), "ok");
 }
 
+TEST(SqliteStore, ANewFileHasSmallPagesAndAnOlderFileKeepsItsOwn) {
+    // Each commit writes its changed page to the log: small pages, small commits.
+    TempFolder folder;
+    const std::string fresh = folder.File("fresh.db");
+    Open(fresh)->SetInt("TotalCash", 1);
+    EXPECT_EQ(QueryText(fresh, "PRAGMA page_size"), "1024");
+
+    // A store made with SQLite's usual pages opens, reads and writes as before.
+    const std::string older = folder.File("older.db");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(older.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(
+                  db,
+                  "PRAGMA page_size = 4096; PRAGMA journal_mode = WAL;"
+                  "CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) "
+                  "WITHOUT ROWID; INSERT INTO settings VALUES('TotalCash', 0, 7); PRAGMA user_version = 1;",
+                  nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    {
+        auto store = Open(older);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(store->GetInt("TotalCash"), 7);
+        store->SetInt("TotalCash", 8);
+        EXPECT_EQ(store->FailedWriteCount(), 0u);
+    }
+    EXPECT_EQ(QueryText(older, "PRAGMA page_size"), "4096");
+    EXPECT_EQ(Open(older)->GetInt("TotalCash"), 8);
+}
+
 TEST(SqliteStore, CheckpointsRunInTheBackgroundAndKeepTheLogSmall) {
     TempFolder folder;
     const std::string path = folder.File("progress.db");
@@ -159,6 +189,30 @@ TEST(SqliteStore, TheWorkerStartsTheLogOverSoTheGameThreadNeverSyncs) {
     }
     EXPECT_GE(sqlite->CheckpointsCompleted(), 5u);
     EXPECT_GE(sqlite->LogRestarts(), 3u);
+}
+
+TEST(SqliteStore, TheLogStartsOverWhileTheGameKeepsWritingEveryFewMilliseconds) {
+    // No long pause ever comes, yet the worker finds the short gaps between
+    // commits to copy the rest of the log and start it over, so the log does
+    // not grow with every write.
+    TempFolder folder;
+    const std::string path = folder.File("progress.db");
+    std::map<std::string, StoreValue> values;
+    std::string error;
+    StoreOptions options;
+    options.commitsPerCheckpoint = 50;
+    auto backend = SqliteStoreBackend::Open(path, options, &values, &error);
+    ASSERT_TRUE(backend) << error;
+    auto* sqlite = dynamic_cast<SqliteStoreBackend*>(backend.get());
+    ASSERT_NE(sqlite, nullptr);
+    constexpr int kWrites = 600;
+    for (int i = 0; i < kWrites; ++i) {
+        ASSERT_TRUE(backend->Write("Odometer", StoreValue(i), &error)) << error;
+        usleep(1500);
+    }
+    EXPECT_GE(sqlite->LogRestarts(), 3u);
+    // Without restarts the log would hold a page for each of the writes.
+    EXPECT_LT(fs::file_size(path + "-wal"), static_cast<uintmax_t>(kWrites / 2) * 1024);
 }
 
 TEST(SqliteStore, TheFolderIsCreatedOnFirstUse) {
