@@ -183,6 +183,22 @@ std::string NewerMessage(const std::string& path, int64_t version) {
 
 // Checks the version and integrity of an open connection; on a new or empty
 // file `empty` is set.
+// A store made with SQLite's usual 4 kB pages is rewritten once with the
+// small pages (its few kilobytes of values take milliseconds). The rewrite is
+// one transaction under a rollback journal: a crash or a full disk halfway
+// leaves the file as it was, and it then keeps its pages.
+void MoveToSmallPages(sqlite3* db, const std::string& path) {
+    int64_t pageSize = 0;
+    if (QueryInt(db, "PRAGMA page_size", &pageSize) != SQLITE_OK || pageSize <= 1024) return;
+    std::string mode;
+    if (QueryText(db, "PRAGMA journal_mode = DELETE", &mode) != SQLITE_OK || mode != "delete") return;
+    sqlite3_exec(db, kPageSize, nullptr, nullptr, nullptr);
+    if (sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr) == SQLITE_OK)
+        Log::Infof("Progress store {}: rewritten with 1 kB pages (it had {} bytes)", path, pageSize);
+    else
+        Log::Infof("Progress store {}: keeps its {}-byte pages ({})", path, pageSize, sqlite3_errmsg(db));
+}
+
 Outcome Validate(sqlite3* db, bool* empty) {
     int64_t version = 0;
     int rc = QueryInt(db, "PRAGMA user_version", &version);
@@ -427,9 +443,12 @@ std::unique_ptr<StoreBackend> SqliteStoreBackend::Open(const std::string& path, 
             // A new file gets small pages: a commit writes the page it changed
             // (and a header) to the log, and the store's values are a few bytes
             // each, so 1 kB pages write a quarter of what SQLite's usual 4 kB do.
-            // It has to be set before the switch to write-ahead logging; files
-            // made before keep their pages.
-            if (empty) sqlite3_exec(raw, kPageSize, nullptr, nullptr, nullptr);
+            // It has to be set before the switch to write-ahead logging; a file
+            // made before with larger pages is rewritten with them once.
+            if (empty)
+                sqlite3_exec(raw, kPageSize, nullptr, nullptr, nullptr);
+            else
+                MoveToSmallPages(raw, path);
             std::string mode;
             rc = QueryText(raw, "PRAGMA journal_mode = WAL", &mode);
             if (rc != SQLITE_OK) {

@@ -119,14 +119,14 @@ TEST(SqliteStore, TheFileIsInWriteAheadLogModeAndCarriesItsVersion) {
     EXPECT_EQ(QueryText(path, "PRAGMA integrity_check"), "ok");
 }
 
-TEST(SqliteStore, ANewFileHasSmallPagesAndAnOlderFileKeepsItsOwn) {
+TEST(SqliteStore, ANewFileHasSmallPagesAndAnOlderFileIsRewrittenWithThemOnce) {
     // Each commit writes its changed page to the log: small pages, small commits.
     TempFolder folder;
     const std::string fresh = folder.File("fresh.db");
     Open(fresh)->SetInt("TotalCash", 1);
     EXPECT_EQ(QueryText(fresh, "PRAGMA page_size"), "1024");
 
-    // A store made with SQLite's usual pages opens, reads and writes as before.
+    // A store made with SQLite's usual pages keeps its values and gets the small pages.
     const std::string older = folder.File("older.db");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(older.c_str(), &db), SQLITE_OK);
@@ -145,7 +145,8 @@ TEST(SqliteStore, ANewFileHasSmallPagesAndAnOlderFileKeepsItsOwn) {
         store->SetInt("TotalCash", 8);
         EXPECT_EQ(store->FailedWriteCount(), 0u);
     }
-    EXPECT_EQ(QueryText(older, "PRAGMA page_size"), "4096");
+    EXPECT_EQ(QueryText(older, "PRAGMA page_size"), "1024");
+    EXPECT_EQ(QueryText(older, "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(Open(older)->GetInt("TotalCash"), 8);
 }
 
