@@ -48,6 +48,29 @@ class LayoutError(Exception):
     pass
 
 
+# --- small geometry (x right, z forward; yaw in degrees about y) ------------------------------------------
+
+def yaw_of(dx, dz):
+    return math.degrees(math.atan2(dx, dz)) % 360.0
+
+
+def fwd(yaw):
+    a = math.radians(yaw)
+    return (math.sin(a), math.cos(a))
+
+
+def right(yaw):
+    a = math.radians(yaw)
+    return (math.cos(a), -math.sin(a))
+
+
+def local_to_world(pos, yaw, lx, lz):
+    f = fwd(yaw)
+    r = right(yaw)
+    return (pos[0] + r[0] * lx + f[0] * lz, pos[1] + r[1] * lx + f[1] * lz)
+
+
+
 def _unit(dx, dz):
     L = math.hypot(dx, dz)
     return (round(dx / L), round(dz / L))

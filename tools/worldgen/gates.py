@@ -29,28 +29,13 @@ LINE_HEIGHT = 2.4
 TURN_ROOM = 9.0
 
 
-def _fwd(yaw):
-    a = math.radians(yaw)
-    return (math.sin(a), math.cos(a))
-
-
-def _right(yaw):
-    a = math.radians(yaw)
-    return (math.cos(a), -math.sin(a))
-
-
-def _local(p, yaw, lx, lz):
-    f, r = _fwd(yaw), _right(yaw)
-    return (p[0] + r[0] * lx + f[0] * lz, p[1] + r[1] * lx + f[1] * lz)
-
-
 def where(gate, junctions):
     """The gate's point on the street and its yaw (the way from the first junction to the second)."""
     a, b = junctions[gate["on"][0]], junctions[gate["on"][1]]
     d = math.hypot(b[0] - a[0], b[1] - a[1])
     t = gate["at"] / d
     p = (a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t)
-    return p, math.degrees(math.atan2(b[0] - a[0], b[1] - a[1])) % 360.0
+    return p, city.yaw_of(b[0] - a[0], b[1] - a[1])
 
 
 def passing_loops(plan, loops, p):
@@ -69,7 +54,7 @@ def hold_lines(plan, loops, p, yaw):
     if not passing_loops(plan, loops, p):
         return []
     # The right-hand lane of each way: going along yaw it lies to the right, coming back to the left.
-    return [(_local(p, yaw, city.LANE, -HOLD), yaw), (_local(p, yaw, -city.LANE, HOLD), (yaw + 180.0) % 360.0)]
+    return [(city.local_to_world(p, yaw, city.LANE, -HOLD), yaw), (city.local_to_world(p, yaw, -city.LANE, HOLD), (yaw + 180.0) % 360.0)]
 
 
 def line_objects(plan, loops, p, yaw, name, zone_id):

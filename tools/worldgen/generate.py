@@ -34,6 +34,7 @@ import statement  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import city  # noqa: E402
+from city import local_to_world, yaw_of  # noqa: E402
 import gates  # noqa: E402
 
 # Where a departure stop sits on its spur street, from the city centre.
@@ -60,27 +61,7 @@ ANNOUNCEMENTS = [("Next stop", "AnnouncementNextStop"), ("Welcome aboard", "Anno
 ANNOUNCEMENT_PANEL = (250, 300)
 
 
-# --- small geometry ---------------------------------------------------------------------------------------
-
-def yaw_of(dx, dz):
-    return math.degrees(math.atan2(dx, dz)) % 360.0
-
-
-def fwd(yaw):
-    a = math.radians(yaw)
-    return (math.sin(a), math.cos(a))
-
-
-def right(yaw):
-    a = math.radians(yaw)
-    return (math.cos(a), -math.sin(a))
-
-
-def local_to_world(pos, yaw, lx, lz):
-    f = fwd(yaw)
-    r = right(yaw)
-    return (pos[0] + r[0] * lx + f[0] * lz, pos[1] + r[1] * lx + f[1] * lz)
-
+# --- small geometry (more in city.py) ----------------------------------------------------------------------
 
 def dist(a, b):
     return math.hypot(a[0] - b[0], a[1] - b[1])
