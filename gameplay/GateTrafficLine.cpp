@@ -7,6 +7,7 @@
 #include "gameplay/GateStopBarrier.h"
 
 void GateTrafficLine::Start() {
+    lines_.Find(Object());
     Apply();
 }
 
@@ -20,11 +21,8 @@ void GateTrafficLine::Apply() {
         Log::Errorf("GateTrafficLine '{}': no gate is set; the line holds no one", Object().Name());
         reported_ = true;
     }
-    const bool closed = barrier && !barrier->IsOpen();
     // Only the line's own colliders; a change only when the gate's state changes.
-    for (const auto& c : Object().Components())
-        if (auto* line = dynamic_cast<Collider*>(c.get()); line && line->Enabled() != closed)
-            line->SetEnabled(closed);
+    lines_.SetClosed(barrier && !barrier->IsOpen());
 }
 
 void GateTrafficLine::OnTriggerStay(Collider& other) {

@@ -16,6 +16,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "gameplay/PhysicsLink.h"
 
 class GateStopBarrier;
 
@@ -31,4 +32,5 @@ class GateTrafficLine : public Component {
     // The collider on while the gate does not stand open.
     void Apply();
     bool reported_ = false;  // a line without its gate is reported once
+    PhysicsLink::LineColliders lines_;
 };

@@ -32,3 +32,13 @@ float PhysicsLink::Speed(const SceneObject& object) {
     const Rigidbody* body = object.GetComponent<Rigidbody>();
     return body ? Math::Length(body->Velocity()) : 0.0f;
 }
+
+void PhysicsLink::LineColliders::Find(SceneObject& line) {
+    colliders_.clear();
+    for (Collider* c : line.GetComponents<Collider>()) colliders_.emplace_back(c);
+}
+
+void PhysicsLink::LineColliders::SetClosed(bool closed) const {
+    for (const Ref<Collider>& ref : colliders_)
+        if (Collider* c = ref.Get(); c && c->Enabled() != closed) c->SetEnabled(closed);
+}

@@ -5,6 +5,10 @@
 // or collider are left alone.
 #pragma once
 
+#include "engine/core/Ref.h"
+
+#include <vector>
+
 class Collider;
 class SceneObject;
 
@@ -22,4 +26,16 @@ class PhysicsLink {
 
     // Length of the rigid body's velocity in world units per second (0 without a body).
     static float Speed(const SceneObject& object);
+
+    // A traffic line's own colliders (a junction's stop line, a gate's hold
+    // line), looked up once: on while the line is closed.
+    class LineColliders {
+      public:
+        void Find(SceneObject& line);
+        // Changes only the colliders not already in that state.
+        void SetClosed(bool closed) const;
+
+      private:
+        std::vector<Ref<Collider>> colliders_;
+    };
 };

@@ -18,8 +18,7 @@ bool TrafficSignal::OpenAt(double t) const {
 }
 
 void TrafficSignal::Start() {
-    lines_.clear();
-    for (Collider* line : Object().GetComponents<Collider>()) lines_.emplace_back(line);
+    lines_.Find(Object());
     Apply();
 }
 
@@ -28,8 +27,6 @@ void TrafficSignal::Update() {
 }
 
 void TrafficSignal::Apply() {
-    const bool closed = !OpenAt(GetTime().GameTime());
     // Only the line's own colliders; a change only when the light changes.
-    for (const Ref<Collider>& ref : lines_)
-        if (Collider* line = ref.Get(); line && line->Enabled() != closed) line->SetEnabled(closed);
+    lines_.SetClosed(!OpenAt(GetTime().GameTime()));
 }

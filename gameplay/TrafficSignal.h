@@ -13,11 +13,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Ref.h"
-
-#include <vector>
-
-class Collider;
+#include "gameplay/PhysicsLink.h"
 
 class TrafficSignal : public Component {
   public:
@@ -35,6 +31,5 @@ class TrafficSignal : public Component {
   private:
     void Apply();
 
-    // The line's own colliders, looked up once.
-    std::vector<Ref<Collider>> lines_;
+    PhysicsLink::LineColliders lines_;
 };
