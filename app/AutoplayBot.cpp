@@ -556,11 +556,14 @@ bool AutoplayBot::CrossingCarAhead(const BusState& bus) {
     const bool pick = crossingLooks_++ % 10 == 0;
     if (pick) nearCars_.clear();
     bool crossing = false;
-    for (const std::string& car : pick ? cars_ : nearCars_) {
+    const size_t looks = pick ? cars_.size() : nearCars_.size();
+    for (size_t k = 0; k < looks; ++k) {
+        const size_t index = pick ? k : nearCars_[k];
+        const std::string& car = cars_[index];
         const JsonValue found = Ask({{"cmd", "find"}, {"path", car}});
         if (!found["found"].get<bool>() || !found["activeInHierarchy"].get<bool>()) continue;
         const Vec3 to = Flat(ToVec3(found["position"]) - bus.position);
-        if (pick && glm::length(to) < kNearCar) nearCars_.push_back(car);
+        if (pick && glm::length(to) < kNearCar) nearCars_.push_back(index);
         if (crossing) continue;
         const float yaw = glm::radians(ToVec3(found["euler"]).y);
         const Vec3 heading{std::sin(yaw), 0.0f, std::cos(yaw)};
