@@ -11,6 +11,7 @@
 #include "gameplay/WheelRotation.h"
 
 #include <algorithm>
+#include <cmath>
 
 bool FrontTrigger::IsBlocker(const Collider& other) {
     // The bus or another vehicle's body. The physics reports a pair to both
@@ -32,11 +33,63 @@ void FrontTrigger::FindParts() {
     mover_ = GetComponent<SplineMover>();
     body_ = GetComponent<Rigidbody>();
     wheels_.clear();
+    colliders_.clear();
     Object().ForEachInTree([this](SceneObject& part) {
-        for (const auto& c : part.Components())
-            if (auto* wheel = dynamic_cast<WheelRotation*>(c.get()); wheel && !wheel->IsDestroying())
+        for (const auto& c : part.Components()) {
+            if (c->IsDestroying()) continue;
+            if (c->HasKind(kKindCollider))
+                colliders_.emplace_back(static_cast<Collider*>(c.get()));
+            else if (auto* wheel = dynamic_cast<WheelRotation*>(c.get()))
                 wheels_.emplace_back(wheel);
+        }
     });
+}
+
+void FrontTrigger::SetDistant(bool distant) {
+    if (distant == distant_) return;
+    if (partsOf_ != &Object()) FindParts();
+    distant_ = distant;
+    Rigidbody* body = body_.Get();
+    if (distant) {
+        switchedOff_.clear();
+        for (const Ref<Collider>& r : colliders_)
+            if (Collider* c = r.Get(); c && c->Enabled()) {
+                c->SetEnabled(false);
+                switchedOff_.push_back(r);
+            }
+        if (body) body->SetEnabled(false);
+    } else {
+        // The body first, so the colliders come back as its parts.
+        if (body) body->SetEnabled(true);
+        for (const Ref<Collider>& r : switchedOff_)
+            if (Collider* c = r.Get()) c->SetEnabled(true);
+        switchedOff_.clear();
+        // A vehicle that waits on nothing the volume can see waits only the usual delay.
+        const SplineMover* mover = mover_.Get();
+        if (mover && mover->IsPaused() && !unseen_ && delay == kNoRestart) delay = kRestartDelay;
+    }
+    const SplineMover* mover = mover_.Get();
+    ShowWheelsTurning(!distant && !(mover && mover->IsPaused()));
+}
+
+void FrontTrigger::SetUnseenBlocker(bool blocked) {
+    if (blocked) {
+        // Held already (on every step while it waits).
+        if (unseen_ && partsOf_ == &Object() && mover_ && mover_->IsPaused()) return;
+        unseen_ = true;
+        Hold(true);
+    } else if (unseen_) {
+        unseen_ = false;
+        delay = kRestartDelay;
+    }
+}
+
+void FrontTrigger::ShowWheelsTurning(bool turning) {
+    // The wheels among the vehicle's parts (shown ones, as the vehicle sees them).
+    for (const Ref<WheelRotation>& r : wheels_)
+        if (WheelRotation* wheel = r.Get();
+            wheel && !wheel->IsDestroying() && wheel->Object().ActiveInHierarchy())
+            wheel->SetEnabled(turning);
 }
 
 void FrontTrigger::Hold(bool held) {
@@ -48,11 +101,8 @@ void FrontTrigger::Hold(bool held) {
             mover->Resume();
     }
     if (Rigidbody* body = body_.Get()) body->SetIsKinematic(held);
-    // The wheels among the vehicle's parts (shown ones, as the vehicle sees them).
-    for (const Ref<WheelRotation>& r : wheels_)
-        if (WheelRotation* wheel = r.Get();
-            wheel && !wheel->IsDestroying() && wheel->Object().ActiveInHierarchy())
-            wheel->SetEnabled(!held);
+    // A distant vehicle's wheels stand still either way.
+    if (!distant_) ShowWheelsTurning(!held);
 }
 
 bool FrontTrigger::Oncoming(const Collider& other) const {
@@ -91,6 +141,15 @@ void FrontTrigger::LateUpdate() {
     // Upright: the heading the path gave, the pitch and roll of the start.
     SceneObject& o = Object();
     if (!o.Parent() && o.PoseVersion() == uprightPose_) return;
+    if (!o.Parent() && initRotation.x == 0.0f && initRotation.z == 0.0f) {
+        // A turn about the vertical alone (a level path's heading) is upright already.
+        const Quat q = o.LocalRotation();
+        if (std::fabs(q.x) < 1e-6f && std::fabs(q.z) < 1e-6f) {
+            initRotation.y = Math::NormalizeAngle(2.0f * std::atan2(q.y, q.w) * Math::Rad2Deg);
+            uprightPose_ = o.PoseVersion();
+            return;
+        }
+    }
     const Vec3 euler = o.EulerAngles();
     o.SetEulerAngles({initRotation.x, euler.y, initRotation.z});
     initRotation.y = euler.y;

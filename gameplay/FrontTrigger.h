@@ -8,6 +8,10 @@
 // body is kinematic and the wheels stop spinning. The vehicle is kept upright:
 // the path may turn its heading, but its pitch and roll stay as they were when
 // it started.
+//
+// Far from the player a vehicle drives without the physics (DistantTraffic):
+// its colliders and body are off, its wheels stand still, and what would be in
+// its front volume is told to it as an unseen blocker instead.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -16,6 +20,7 @@
 
 #include <vector>
 
+class Collider;
 class Rigidbody;
 class SceneObject;
 class SplineMover;
@@ -42,12 +47,24 @@ class FrontTrigger : public Component {
     bool Oncoming(const Collider& other) const;
     static constexpr float kOncoming = -0.5f;
 
+    // Off the physics (colliders and body off, wheels still) or back on it. A
+    // vehicle waiting when it comes back moves on after the usual delay unless
+    // its front volume finds a blocker again.
+    void SetDistant(bool distant);
+    bool IsDistant() const { return distant_; }
+    // A blocker the physics does not see (a distant vehicle ahead on the path,
+    // a closed line ahead of a distant vehicle) is in the front volume, or no
+    // longer: held and let go as for a blocker the volume reports.
+    void SetUnseenBlocker(bool blocked);
+
   private:
     // Path mover, body and wheels: held (blocked) or let go.
     void Hold(bool held);
     // What Hold works on, looked up once (again for a copy on another object):
     // a held vehicle hears about its blocker on every physics step.
     void FindParts();
+    // The shown wheels turn or stand still.
+    void ShowWheelsTurning(bool turning);
 
     const SceneObject* partsOf_ = nullptr;
     // The object's placement count just after the last upright pass: while
@@ -57,4 +74,8 @@ class FrontTrigger : public Component {
     Ref<SplineMover> mover_;
     Ref<Rigidbody> body_;
     std::vector<Ref<WheelRotation>> wheels_;  // every wheel among the parts, shown or not
+    std::vector<Ref<Collider>> colliders_;    // every collider among the parts
+    std::vector<Ref<Collider>> switchedOff_;  // the colliders SetDistant switched off
+    bool distant_ = false;
+    bool unseen_ = false;  // an unseen blocker holds the vehicle
 };

@@ -1,6 +1,7 @@
 #include "gameplay/RegisterTraffic.h"
 
 #include "engine/reflect/TypeRegistry.h"
+#include "gameplay/DistantTraffic.h"
 #include "gameplay/Driver.h"
 #include "gameplay/FadeCamera.h"
 #include "gameplay/FrontTrigger.h"
@@ -14,6 +15,11 @@ void RegisterTrafficAndDriverTypes(TypeRegistry& reg) {
     reg.Component<FrontTrigger>("FrontTrigger")
         .Field("delay", &FrontTrigger::delay)
         .Field("initRotation", &FrontTrigger::initRotation);
+
+    reg.Component<DistantTraffic>("DistantTraffic")
+        .Field("nearDistance", &DistantTraffic::nearDistance)
+        .Field("farDistance", &DistantTraffic::farDistance)
+        .Field("gateDistance", &DistantTraffic::gateDistance);
 
     reg.Component<TrafficSignal>("TrafficSignal")
         .Field("alongZ", &TrafficSignal::alongZ)

@@ -32,4 +32,8 @@ class TrafficSignal : public Component {
     void Apply();
 
     PhysicsLink::LineColliders lines_;
+    // The light stays as it is until this game time, for these settings.
+    double measuredAt_ = 0.0, steadyUntil_ = -1.0;
+    float measured_[3] = {-1.0f, -1.0f, 0.0f};  // greenTime, clearTime, offset
+    bool measuredAlongZ_ = false;
 };

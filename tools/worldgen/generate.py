@@ -534,6 +534,8 @@ def build(desc):
             {"class": "BoxCollider", "fields": {"isTrigger": True, "size": size, "center": [0, 2.4, 0]}},
             {"class": "TrafficSignal", "fields": {"alongZ": along_z, "offset": float((j * 5) % 18)}}]))
     objects.append(obj("StopLines", children=lines))
+    # Far from the bus the cars drive along their paths without the physics.
+    objects.append(obj("DistantTraffic", comps=[{"class": "DistantTraffic"}]))
 
     # --- gates -------------------------------------------------------------------------------------------
     for g in desc["gates"]:
