@@ -20,7 +20,7 @@
 
 class GateStopBarrier;
 
-class GateTrafficLine : public Component {
+class GateTrafficLine final : public Component {
   public:
     Ref<GateStopBarrier> gate;  // the gate whose arm the line stands at
 

@@ -15,7 +15,7 @@
 #include "engine/core/Component.h"
 #include "gameplay/PhysicsLink.h"
 
-class TrafficSignal : public Component {
+class TrafficSignal final : public Component {
   public:
     bool alongZ = false;     // the line stands on a street along z (it goes in the second half of the cycle)
     float greenTime = 6.0f;  // seconds each way has the junction

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -152,6 +153,16 @@ class SceneObject final : public EngineObject {
 // ---- templates --------------------------------------------------------------
 
 namespace component_detail {
+// A component as T, or null: a class that cannot be derived from is found by
+// its exact type, which is cheaper than a cast that searches the hierarchy.
+template <class T>
+T* ComponentCast(Component* c) {
+    if constexpr (std::is_final_v<T>)
+        return typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+
 template <class T>
 Component* Clone(const Component& source, SceneObject& target) {
     if constexpr (std::is_copy_constructible_v<T>) {
@@ -177,7 +188,7 @@ template <class T>
 T* SceneObject::GetComponent() const {
     for (auto& c : components_)
         if (!c->destroying_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = component_detail::ComponentCast<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -186,7 +197,7 @@ std::vector<T*> SceneObject::GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
         if (!c->destroying_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (auto* t = component_detail::ComponentCast<T>(c.get())) out.push_back(t);
     return out;
 }
 

@@ -50,5 +50,13 @@ void SplineMover::PlaceOn(const SplinePath& p, float length) {
     p.Evaluate(distance, point, direction);
     SceneObject& o = Object();
     o.SetPosition(point);
-    if (faceAlongPath && length > 0.0f) o.SetRotation(Math::LookRotation(direction));
+    if (!faceAlongPath || length <= 0.0f) return;
+    if (direction.y == 0.0f) {
+        // Level: a turn about the vertical alone, halfway from forward to the direction.
+        const float w = 1.0f + direction.z;
+        o.SetRotation(w > 1e-4f ? glm::normalize(Quat{w, 0.0f, direction.x, 0.0f})
+                                : Quat{0.0f, 0.0f, 1.0f, 0.0f});
+    } else {
+        o.SetRotation(Math::LookRotation(direction));
+    }
 }

@@ -43,6 +43,25 @@ TEST_F(SplineFixture, AMoverFollowsThePathAtItsSpeedAndFacesAlongIt) {
     EXPECT_NEAR(bus->Object().Position().z, 5.0f, 1e-3f);
 }
 
+TEST_F(SplineFixture, AMoverFacesAlongLevelAndSlopingPathsInEveryDirection) {
+    // Straight paths from the origin: level ones in eight headings (straight back among them) and sloping
+    // ones.
+    const Vec3 ends[] = {{0, 0, 10},    {10, 0, 10}, {10, 0, 0}, {10, 0, -10}, {0, 0, -10},
+                         {-10, 0, -10}, {-10, 0, 0}, {-7, 0, 3}, {0, 3, 10},   {-4, -2, -9}};
+    for (const Vec3& end : ends) {
+        SCOPED_TRACE(testing::Message() << end.x << ", " << end.y << ", " << end.z);
+        auto* path = w.Add<SplinePath>("Path");
+        path->points = {{0, 0, 0}, end};
+        SplineMover* m = Bus(path, 1.0f);
+        w.Tick();
+        const Vec3 along = Math::Normalize(end);
+        EXPECT_NEAR(Math::Length(m->Object().Forward() - along), 0.0f, 1e-4f);
+        EXPECT_NEAR(Math::Length(m->Object().Up() - Math::LookRotation(along) * Vec3(0, 1, 0)), 0.0f, 1e-4f)
+            << "upright as a look along the path";
+        EXPECT_NEAR(glm::length(m->Object().Rotation()), 1.0f, 1e-5f);
+    }
+}
+
 TEST_F(SplineFixture, PauseHoldsWithoutATimedResumeAndResumeGoesOn) {
     SplineMover* bus = Bus(StraightRoad(), 5.0f);
     w.Ticks(20);
