@@ -157,6 +157,8 @@ void DistantTraffic::FixedUpdate() {
             guard->SetDistant(false);
             continue;
         }
+        // Each vehicle looks at its distance every fifth step (a car covers under a metre meanwhile).
+        if ((step_ + i) % kLookEvery != 0) continue;
         const Vec3 p = guard->Object().Position();
         const bool byGate = std::any_of(gates_.begin(), gates_.end(),
                                         [&](const Vec3& g) { return FlatDistanceSquared(p, g) < gateSq; });
@@ -166,6 +168,7 @@ void DistantTraffic::FixedUpdate() {
         else if (d > farSq)
             guard->SetDistant(true);
     }
+    ++step_;
     for (size_t k = 0; k < lines_.size(); ++k) {
         const Collider* c = lines_[k].Get();
         closed_[k] = c && c->IsActiveAndEnabled();

@@ -82,5 +82,7 @@ class DistantTraffic : public Component {
     std::vector<Ref<Collider>> lines_;  // on while the line is closed
     std::vector<char> closed_;          // each line, on this step
     std::vector<Now> now_;              // each car, on this step
+    size_t step_ = 0;
+    static constexpr size_t kLookEvery = 5;
     bool collected_ = false;
 };

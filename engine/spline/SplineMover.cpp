@@ -24,20 +24,28 @@ void SplineMover::SetDistance(float d) {
 void SplineMover::Update() {
     SplinePath* p = path.Get();
     if (!p || paused_ || finished_) return;
-    const float length = p->Length();
-    if (length <= 0.0f) return;
     float d = distance + speed * GetTime().DeltaTime();
-    if (!std::isfinite(d)) d = 0.0f;
-    if (d >= length || d < 0.0f) {
-        if (loop) {
-            d = Math::Repeat(d, length);
-        } else {
-            d = d < 0.0f ? 0.0f : length;
-            finished_ = true;
-        }
-    }
-    distance = d;
-    PlaceOn(*p, length);
+    float length = 0.0f;
+    Vec3 point, direction;
+    const bool moved = p->Evaluate(
+        d,
+        [this, &length](float& at, float measured) {
+            length = measured;
+            if (measured <= 0.0f) return false;
+            if (!std::isfinite(at)) at = 0.0f;
+            if (at >= measured || at < 0.0f) {
+                if (loop) {
+                    at = Math::Repeat(at, measured);
+                } else {
+                    at = at < 0.0f ? 0.0f : measured;
+                    finished_ = true;
+                }
+            }
+            distance = at;
+            return true;
+        },
+        point, direction);
+    if (moved) Face(point, direction, length);
 }
 
 void SplineMover::Place() {
@@ -48,6 +56,10 @@ void SplineMover::PlaceOn(const SplinePath& p, float length) {
     // One look along the path for both the point and the heading.
     Vec3 point, direction;
     p.Evaluate(distance, point, direction);
+    Face(point, direction, length);
+}
+
+void SplineMover::Face(const Vec3& point, const Vec3& direction, float length) {
     SceneObject& o = Object();
     o.SetPosition(point);
     if (!faceAlongPath || length <= 0.0f) return;

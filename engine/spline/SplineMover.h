@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 class SplinePath;
@@ -33,6 +34,8 @@ class SplineMover : public Component {
   private:
     void Place();
     void PlaceOn(const SplinePath& p, float length);
+    // Stands at `point`, facing `direction` (when it faces along the path).
+    void Face(const Vec3& point, const Vec3& direction, float length);
 
     bool paused_ = false;
     bool finished_ = false;

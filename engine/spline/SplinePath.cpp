@@ -106,6 +106,10 @@ float SplinePath::Length() const {
 
 void SplinePath::Sample(float distance, Vec3& point, Vec3& direction) const {
     Refresh();
+    SampleMeasured(distance, point, direction);
+}
+
+void SplinePath::SampleMeasured(float distance, Vec3& point, Vec3& direction) const {
     direction = Math::Forward;
     if (samples_.empty()) {
         point = Vec3{0, 0, 0};
@@ -132,8 +136,13 @@ void SplinePath::Sample(float distance, Vec3& point, Vec3& direction) const {
 }
 
 void SplinePath::Evaluate(float distance, Vec3& point, Vec3& direction) const {
+    Refresh();
+    EvaluateMeasured(distance, point, direction);
+}
+
+void SplinePath::EvaluateMeasured(float distance, Vec3& point, Vec3& direction) const {
     Vec3 p, d;
-    Sample(distance, p, d);
+    SampleMeasured(distance, p, d);
     point = samples_.empty() ? Object().Position() : Object().TransformPoint(p);
     const Vec3 w = Object().TransformDirection(d);
     direction = Math::Length(w) > 1e-6f ? Math::Normalize(w) : Math::Forward;

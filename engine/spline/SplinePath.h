@@ -32,6 +32,16 @@ class SplinePath : public Component {
     Vec3 DirectionAtDistance(float distance) const;
     // Both at once (a mover's step).
     void Evaluate(float distance, Vec3& point, Vec3& direction) const;
+    // A mover's step with one measurement of the path: `fit(distance, length)`
+    // brings `distance` onto the path (and may refuse: then nothing is looked
+    // up and this returns false), then both are looked up there.
+    template <class Fit>
+    bool Evaluate(float& distance, Fit&& fit, Vec3& point, Vec3& direction) const {
+        Refresh();
+        if (!fit(distance, cumulative_.empty() ? 0.0f : cumulative_.back())) return false;
+        EvaluateMeasured(distance, point, direction);
+        return true;
+    }
     // The world point at `fraction` (0 to 1) of the length.
     Vec3 PointAt(float fraction) const { return PointAtDistance(fraction * Length()); }
     // Forces the curve to be measured again (changes are also noticed by themselves).
@@ -43,6 +53,9 @@ class SplinePath : public Component {
     uint64_t ChildVersion() const;
     // Local point and local direction at `distance`.
     void Sample(float distance, Vec3& point, Vec3& direction) const;
+    // The same two looks, right after Refresh().
+    void SampleMeasured(float distance, Vec3& point, Vec3& direction) const;
+    void EvaluateMeasured(float distance, Vec3& point, Vec3& direction) const;
 
     mutable std::vector<Vec3> control_;      // local control points measured last
     mutable std::vector<Vec3> samples_;      // local polyline along the curve

@@ -60,7 +60,10 @@ TEST(HudFramesTest, SteadyHudUpdatesAllocateNothing) {
         hud->timer->RemainingTime = 30.0f - static_cast<float>(i) * 0.2f;  // into the last 10 s
         hud->LateUpdate();
     };
-    for (int i = 0; i < 60; ++i) frame(i);  // every label written once at its longest
+    // Every label written once at its longest, and every object the HUD moves
+    // noted once in the scene's list of moved objects (with no physics step
+    // between, that list only grows by an object not moved before).
+    for (int i = 0; i < 180; ++i) frame(i);
     const long before = g_news.load();
     for (int i = 60; i < 180; ++i) frame(i);
     EXPECT_EQ(g_news.load() - before, 0) << "operator new calls in 120 HUD updates";

@@ -79,8 +79,10 @@ struct Loop {
         distant = w.Add<DistantTraffic>("DistantTraffic");
         distant->nearDistance = nearDistance;
         distant->farDistance = farDistance;
-        w.Tick();
+        w.Ticks(kLook);
     }
+    // Steps within which every vehicle has looked at its distance from the bus.
+    static constexpr int kLook = 5;
 };
 
 }  // namespace
@@ -107,10 +109,10 @@ TEST(DistantTrafficTest, VehiclesFarFromTheBusLeaveThePhysicsAndComeBackAsItNear
 
     // The bus comes up: back on the physics once within the near distance, and not before.
     l.bus->Object().SetPosition({3, 0, far.car->Position().z - 100.0f});
-    l.w.Tick();
+    l.w.Ticks(Loop::kLook);
     EXPECT_FALSE(far.OnThePhysics()) << "between the two distances it keeps the way it drives";
     l.bus->Object().SetPosition({3, 0, far.car->Position().z - 60.0f});
-    l.w.Tick();
+    l.w.Ticks(Loop::kLook);
     EXPECT_TRUE(far.OnThePhysics());
     EXPECT_TRUE(far.wheel->Enabled());
 
