@@ -319,7 +319,12 @@ def traffic_is_deadlock_free(plan, loops):
     driving on ahead of it or on the other lane, or the bus), never for a car that waits on it: the wait ends
     after a few seconds and cannot close a loop. A gate's volume reaches no junction, so a crossing street's
     cars never move the gate. For those seconds a queue behind a gate may reach back into a junction, as a
-    queue behind any car that has just stopped; it waits on the gate, which waits on no one behind it."""
+    queue behind any car that has just stopped; it waits on the gate, which waits on no one behind it.
+
+    Far from the bus the cars drive without the physics (DistantTraffic); they then wait only on the car ahead
+    on their own lane and on closed lines, worked out along their path, and a car near the bus waits on a
+    distant car ahead on its lane in the same way. Those are waits the argument above already allows, so it
+    holds for them too."""
     h = plan.width / 2
     for l in loops:
         st = plan.loop_street(l)
