@@ -79,12 +79,14 @@ class Protocol {
         Handler handler;
     };
     static const std::vector<Command>& Table();
+    static const Command* FindCommand(std::string_view name);
 
     void RunFrames(int64_t frames);
     SceneObject& RequireObject(const RequestArgs& args, std::string_view member = "path");
     Component& RequireComponent(SceneObject& object, const std::string& className);
     std::string PathOf(const SceneObject& object) const;
-    JsonValue Describe(SceneObject& object) const;
+    // Appends the object's members (path, name, ... components) to `answer`.
+    void Describe(SceneObject& object, JsonValue& answer) const;
 
     void State(const RequestArgs& args, JsonValue& answer);
     void Step(const RequestArgs& args, JsonValue& answer);
