@@ -125,6 +125,18 @@ bool AutoplayBot::LeadsIntoALevel(const std::string& scene) {
 
 AutoplayBot::AutoplayBot(Protocol& protocol, BotOptions options)
     : protocol_(&protocol), options_(std::move(options)) {
+    // The requests asked over and over are built once; each ask fills in what varies.
+    findPath_ = {{"cmd", "find"}, {"path", ""}};
+    findPathArg_ = &findPath_["path"].get_ref<std::string&>();
+    get_ = {{"cmd", "get"}, {"path", ""}, {"component", ""}, {"field", ""}};
+    getPathArg_ = &get_["path"].get_ref<std::string&>();
+    getComponentArg_ = &get_["component"].get_ref<std::string&>();
+    getFieldArg_ = &get_["field"].get_ref<std::string&>();
+    drive_ = {{"cmd", "drive"}, {"throttle", 0.0}, {"brake", 0.0}, {"steer", 0.0}, {"handbrake", false}};
+    throttleArg_ = &drive_["throttle"].get_ref<double&>();
+    brakeArg_ = &drive_["brake"].get_ref<double&>();
+    steerArg_ = &drive_["steer"].get_ref<double&>();
+    handbrakeArg_ = &drive_["handbrake"].get_ref<bool&>();
     if (options_.touch)
         touch_ = std::make_unique<TouchDriver>([this](JsonValue request) { return Ask(std::move(request)); });
 }
@@ -499,7 +511,7 @@ void AutoplayBot::PressNext() {
 
 // ---- requests --------------------------------------------------------------------
 
-JsonValue AutoplayBot::Ask(JsonValue request) {
+JsonValue AutoplayBot::Ask(const JsonValue& request) {
     JsonValue answer = protocol_->Handle(request);
     if (!answer.value("ok", false))
         throw BotFailure{"the game refused " + request.value("cmd", std::string("a request")) + ": " +
@@ -522,8 +534,14 @@ void AutoplayBot::Frames(int64_t count) {
     }
 }
 
+const JsonValue& AutoplayBot::FindPath(const std::string& path) {
+    findPathArg_->assign(path);
+    found_ = Ask(findPath_);
+    return found_;
+}
+
 bool AutoplayBot::Shown(const std::string& path) {
-    const JsonValue found = Ask({{"cmd", "find"}, {"path", path}});
+    const JsonValue& found = FindPath(path);
     return found["found"].get<bool>() && found["activeInHierarchy"].get<bool>();
 }
 
@@ -532,11 +550,15 @@ std::string AutoplayBot::Text(const std::string& path) {
 }
 
 JsonValue AutoplayBot::Get(const std::string& path, const char* component, const char* field) {
-    return Ask({{"cmd", "get"}, {"path", path}, {"component", component}, {"field", field}})["value"];
+    getPathArg_->assign(path);
+    getComponentArg_->assign(component);
+    getFieldArg_->assign(field);
+    JsonValue answer = Ask(get_);
+    return std::move(answer["value"]);
 }
 
 Vec3 AutoplayBot::PositionOf(const std::string& path) {
-    const JsonValue found = Ask({{"cmd", "find"}, {"path", path}});
+    const JsonValue& found = FindPath(path);
     if (!found["found"].get<bool>()) throw BotFailure{"there is no object " + path};
     return ToVec3(found["position"]);
 }
@@ -560,7 +582,7 @@ bool AutoplayBot::CrossingCarAhead(const BusState& bus) {
     for (size_t k = 0; k < looks; ++k) {
         const size_t index = pick ? k : nearCars_[k];
         const std::string& car = cars_[index];
-        const JsonValue found = Ask({{"cmd", "find"}, {"path", car}});
+        const JsonValue& found = FindPath(car);
         if (!found["found"].get<bool>() || !found["activeInHierarchy"].get<bool>()) continue;
         const Vec3 to = Flat(ToVec3(found["position"]) - bus.position);
         if (pick && glm::length(to) < kNearCar) nearCars_.push_back(index);
@@ -615,13 +637,12 @@ void AutoplayBot::Drive(float throttle, float brake, float steer, bool handbrake
         touch_->Drive(throttle, handbrake ? 1.0f : brake, steer);
         return;
     }
-    JsonValue answer = protocol_->Handle({{"cmd", "drive"},
-                                          {"throttle", throttle},
-                                          {"brake", brake},
-                                          {"steer", steer},
-                                          {"handbrake", handbrake}});
-    // Before boarding ends no bus may be driven yet; the next frame asks again.
-    (void)answer;
+    *throttleArg_ = throttle;
+    *brakeArg_ = brake;
+    *steerArg_ = steer;
+    *handbrakeArg_ = handbrake;
+    // Before boarding ends no bus may be driven yet (an error answer); the next frame asks again.
+    protocol_->Handle(drive_);
 }
 
 bool AutoplayBot::Until(const std::function<bool()>& done, double seconds, int every) {

@@ -115,7 +115,9 @@ class AutoplayBot {
     void PressNext();
 
     // One request; an error answer ends the level with its message.
-    JsonValue Ask(JsonValue request);
+    JsonValue Ask(const JsonValue& request);
+    // A find by path; the answer stays until the next one.
+    const JsonValue& FindPath(const std::string& path);
     void Frames(int64_t count);
     bool Shown(const std::string& path);
     void Click(const std::string& path);
@@ -147,4 +149,11 @@ class AutoplayBot {
     int64_t frames_ = 0;
     int direction_ = 1;  // the bus's forward/reverse selector: 1 or -1
     std::string where_;  // what the bot was doing, for a failure's message
+    // Requests asked over and over, built once, and their varying members.
+    JsonValue findPath_, get_, drive_;
+    std::string *findPathArg_ = nullptr, *getPathArg_ = nullptr, *getComponentArg_ = nullptr,
+                *getFieldArg_ = nullptr;
+    double *throttleArg_ = nullptr, *brakeArg_ = nullptr, *steerArg_ = nullptr;
+    bool* handbrakeArg_ = nullptr;
+    JsonValue found_;  // the last find by path's answer
 };
