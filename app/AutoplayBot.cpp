@@ -368,10 +368,8 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
     float backSteer = 0.0f;
     bool givingWay = false;
     cars_.clear();
-    nearCars_.clear();
-    crossingLooks_ = 0;
     const JsonValue traffic = Ask({{"cmd", "find_all"}, {"tag", "Traffic"}});
-    for (const JsonValue& car : traffic["paths"]) cars_.push_back(car.get<std::string>());
+    for (const JsonValue& car : traffic["paths"]) cars_.push_back({car.get<std::string>(), 0});
     direction_ = Get(Bus().path, "VehicleController", "drivingDirection").get<int>();
     if (touch_) touch_->Begin();
     for (int64_t frame = 0;; ++frame) {
@@ -571,22 +569,27 @@ float AutoplayBot::Reach(const std::vector<Vec3>& points, size_t k) {
 }
 
 bool AutoplayBot::CrossingCarAhead(const BusState& bus) {
-    // Every tenth look (half a second) goes over all the cars and keeps those
-    // within kNearCar; the looks between go over those only. No car from
-    // further away can come within the 30 m looked at in half a second.
-    constexpr float kNearCar = 80.0f;
-    const bool pick = crossingLooks_++ % 10 == 0;
-    if (pick) nearCars_.clear();
+    // A car is looked at again only when it could have come near enough to
+    // matter: one further than kWatched from the bus (round the stretch of
+    // road looked at below) waits as long as the two closing at kClosing
+    // would take to cover the distance in between, at most kLongestWait.
+    // The cars keep to their loops, so none comes nearer any sooner.
+    constexpr float kWatched = 45.0f;
+    constexpr float kClosing = 30.0f;  // m/s: a car's speed and the bus's, with room to spare
+    constexpr int64_t kLongestWait = 120;
+    constexpr int64_t kHiddenWait = 30;  // a car not shown is looked for again in half a second
+    const double frameTime = protocol_->FrameTime();
     bool crossing = false;
-    const size_t looks = pick ? cars_.size() : nearCars_.size();
-    for (size_t k = 0; k < looks; ++k) {
-        const size_t index = pick ? k : nearCars_[k];
-        const std::string& car = cars_[index];
-        const JsonValue& found = FindPath(car);
-        if (!found["found"].get<bool>() || !found["activeInHierarchy"].get<bool>()) continue;
+    for (Car& car : cars_) {
+        if (car.due > frames_) continue;
+        const JsonValue& found = FindPath(car.path);
+        if (!found["found"].get<bool>() || !found["activeInHierarchy"].get<bool>()) {
+            car.due = frames_ + kHiddenWait;
+            continue;
+        }
         const Vec3 to = Flat(ToVec3(found["position"]) - bus.position);
-        if (pick && glm::length(to) < kNearCar) nearCars_.push_back(index);
-        if (crossing) continue;
+        const double clear = std::max(0.0f, glm::length(to) - kWatched) / kClosing;
+        car.due = frames_ + std::min(kLongestWait, static_cast<int64_t>(clear / frameTime));
         const float yaw = glm::radians(ToVec3(found["euler"]).y);
         const Vec3 heading{std::sin(yaw), 0.0f, std::cos(yaw)};
         const float across = glm::dot(heading, bus.right);
@@ -597,9 +600,10 @@ bool AutoplayBot::CrossingCarAhead(const BusState& bus) {
         const bool inTheWay = std::fabs(side) < 4.5f;
         const bool coming = side * across < 0.0f && std::fabs(side) < 28.0f;
         if (!inTheWay && !coming) continue;
-        if (Get(car, "Rigidbody", "isKinematic").get<bool>()) continue;  // stopped for the bus
+        if (Get(car.path, "Rigidbody", "isKinematic").get<bool>()) continue;  // stopped for the bus
+        // The cars not looked at yet are due still: the next look starts with them.
         crossing = true;
-        if (!pick) break;
+        break;
     }
     return crossing;
 }

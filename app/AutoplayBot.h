@@ -143,9 +143,13 @@ class AutoplayBot {
     std::unique_ptr<TouchDriver> touch_;  // --touch: the fingers on the on-screen controls
     std::vector<std::string> departureCities_;
     std::string controllerPath_;
-    std::vector<std::string> cars_;  // the scene's traffic, while a route is driven
-    std::vector<size_t> nearCars_;   // those near the bus at the last full look (places in cars_)
-    int64_t crossingLooks_ = 0;
+    // The scene's traffic, while a route is driven, each car with the frame
+    // (a count of frames_) from which it is looked at again.
+    struct Car {
+        std::string path;
+        int64_t due = 0;
+    };
+    std::vector<Car> cars_;
     int64_t frames_ = 0;
     int direction_ = 1;  // the bus's forward/reverse selector: 1 or -1
     std::string where_;  // what the bot was doing, for a failure's message
