@@ -53,7 +53,14 @@ constexpr float kFullLock = 0.45f;       // radians off the line that ask for fu
 constexpr float kLineLookAhead = 25.0f;  // metres along the line to the next waypoint that the bus steers for
 constexpr int64_t kStuckFrames = 90;     // frames at a stand with the throttle down: stuck
 constexpr int64_t kBackingFrames = 240;  // the longest turn in reverse
-constexpr float kBackingPedal = 0.6f;    // how hard the bus backs up
+// How often the driver looks, in frames: at the bus and the road (each look
+// decides the pedals and the wheel, held until the next), at the cars that
+// may cross its way, for the screen that ends the drive, and for the failed one.
+constexpr int64_t kDecisionFrames = 1;
+constexpr int64_t kCrossingLook = 3;
+constexpr int64_t kPanelLook = 10;
+constexpr int64_t kFailedLook = 30;
+constexpr float kBackingPedal = 0.6f;  // how hard the bus backs up
 
 // A player reads the route list for a moment before choosing.
 constexpr int kReadingFrames = 10;
@@ -367,14 +374,26 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
     int64_t forwardFrames = kStuckFrames + 1;  // since the last backing up: a pull forward comes first
     float backSteer = 0.0f;
     bool givingWay = false;
+    // What the bot looks at, and how often (frames since the drive began).
+    const int64_t start = frames_;
+    int64_t lastLook = 0, panelLook = 0, failedLook = 0, crossingLook = 0, logLine = 0;
     cars_.clear();
     const JsonValue traffic = Ask({{"cmd", "find_all"}, {"tag", "Traffic"}});
     for (const JsonValue& car : traffic["paths"]) cars_.push_back({car.get<std::string>(), 0});
     direction_ = Get(Bus().path, "VehicleController", "drivingDirection").get<int>();
     if (touch_) touch_->Begin();
-    for (int64_t frame = 0;; ++frame) {
-        if (frame % 5 == 0) {
+    for (;;) {
+        const int64_t frame = frames_ - start;
+        const int64_t held = frame - lastLook;  // frames the last decision was held for
+        lastLook = frame;
+        // The screen that ends the drive; the failed screen (the countdown
+        // ran out) and the clock less often.
+        if (frame >= panelLook) {
+            panelLook = frame + kPanelLook;
             if (Shown(panel)) return DriveEnd::Arrived;
+        }
+        if (frame >= failedLook) {
+            failedLook = frame + kFailedLook;
             if (Shown(kFailed)) return DriveEnd::Failed;
             if (Clock() > end) return DriveEnd::OutOfTime;
         }
@@ -423,13 +442,18 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
                                                 std::sqrt(2.0f * kEasing * std::max(0.0f, d - kStopAt)))));
         // Give way to a car crossing ahead (looked at every few frames; a car waiting for the bus does not
         // count, the bus goes first).
-        if (frame % 3 == 0) givingWay = CrossingCarAhead(bus);
+        if (frame >= crossingLook) {
+            crossingLook = frame + kCrossingLook;
+            givingWay = CrossingCarAhead(bus);
+        }
         if (givingWay) target = 0.0f;
         const float speed = bus.forwardSpeed;
-        if (frame % 60 == 0)
+        if (frame >= logLine) {
+            logLine = frame + 60;
             Log::Infof("Autoplay: at {} heading {:.0f} deg, {:.1f} m/s, waypoint {} of {} {:.0f} m ahead",
                        Where(bus.position), glm::degrees(std::atan2(bus.forward.x, bus.forward.z)), speed,
                        next + 1, points.size(), d);
+        }
         const bool arriving = lastNow && d < kStopAt + 1.0f;
         // The forward/reverse selector moves only at a crawl: brake, then press R.
         const int direction = backingFrames > 0 ? -1 : 1;
@@ -449,17 +473,17 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
             continue;
         }
         if (backingFrames > 0) {
-            --backingFrames;
+            backingFrames = std::max<int64_t>(0, backingFrames - held);
             // Done once the nose points near the target, or when the bus backs into something.
             if (std::fabs(angle) < 0.7f) backingFrames = 0;
-            stuckFrames = std::fabs(speed) < 0.3f ? stuckFrames + 1 : 0;
+            stuckFrames = std::fabs(speed) < 0.3f ? stuckFrames + held : 0;
             if (stuckFrames > kStuckFrames && backingFrames < kBackingFrames - kStuckFrames)
                 backingFrames = 0;
             if (backingFrames == 0) stuckFrames = forwardFrames = 0;
         } else if (!arriving) {
-            ++forwardFrames;
+            forwardFrames += held;
             const bool behind = std::fabs(angle) > 1.9f && d > kWaypointReach && forwardFrames > kStuckFrames;
-            stuckFrames = std::fabs(speed) < 0.3f && !givingWay ? stuckFrames + 1 : 0;
+            stuckFrames = std::fabs(speed) < 0.3f && !givingWay ? stuckFrames + held : 0;
             if (behind || stuckFrames > kStuckFrames) {
                 Log::Infof("Autoplay: backing up at {} ({})", Where(bus.position),
                            behind ? "the waypoint is behind" : "the bus is stuck");
@@ -478,7 +502,7 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
                 std::clamp((speed - target) * 0.4f, 0.0f, speed - target > kEmergency ? 1.0f : kGentleBrake);
             Drive(throttle, brake, steer);
         }
-        Frames(1);
+        Frames(kDecisionFrames);
     }
 }
 
