@@ -56,8 +56,8 @@ constexpr int64_t kBackingFrames = 240;  // the longest turn in reverse
 // How often the driver looks, in frames: at the bus and the road (each look
 // decides the pedals and the wheel, held until the next), at the cars that
 // may cross its way, for the screen that ends the drive, and for the failed one.
-constexpr int64_t kDecisionFrames = 1;
-constexpr int64_t kCrossingLook = 3;
+constexpr int64_t kDecisionFrames = 2;
+constexpr int64_t kCrossingLook = 4;
 constexpr int64_t kPanelLook = 10;
 constexpr int64_t kFailedLook = 30;
 constexpr float kBackingPedal = 0.6f;  // how hard the bus backs up
