@@ -139,6 +139,8 @@ AutoplayBot::AutoplayBot(Protocol& protocol, BotOptions options)
     getPathArg_ = &get_["path"].get_ref<std::string&>();
     getComponentArg_ = &get_["component"].get_ref<std::string&>();
     getFieldArg_ = &get_["field"].get_ref<std::string&>();
+    step_ = {{"cmd", "step"}, {"frames", 1}};
+    stepFramesArg_ = &step_["frames"].get_ref<int64_t&>();
     drive_ = {{"cmd", "drive"}, {"throttle", 0.0}, {"brake", 0.0}, {"steer", 0.0}, {"handbrake", false}};
     throttleArg_ = &drive_["throttle"].get_ref<double&>();
     brakeArg_ = &drive_["brake"].get_ref<double&>();
@@ -543,15 +545,20 @@ JsonValue AutoplayBot::Ask(const JsonValue& request) {
 
 void AutoplayBot::Frames(int64_t count) {
     static const JsonValue one = {{"cmd", "step"}, {"frames", 1}};
+    if (count <= 0) return;
+    if (protocol_->QuitRequested()) throw BotFailure{"the game quit"};
+    if (!options_.onFrame) {
+        // Untimed: the frames in one request.
+        *stepFramesArg_ = count;
+        Ask(count == 1 ? one : step_);
+        frames_ += count;
+        return;
+    }
     for (int64_t i = 0; i < count; ++i) {
-        if (protocol_->QuitRequested()) throw BotFailure{"the game quit"};
-        if (options_.onFrame) {
-            const auto start = std::chrono::steady_clock::now();
-            Ask(one);
-            options_.onFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        } else {
-            Ask(one);
-        }
+        if (i > 0 && protocol_->QuitRequested()) throw BotFailure{"the game quit"};
+        const auto start = std::chrono::steady_clock::now();
+        Ask(one);
+        options_.onFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         ++frames_;
     }
 }

@@ -154,7 +154,8 @@ class AutoplayBot {
     int direction_ = 1;  // the bus's forward/reverse selector: 1 or -1
     std::string where_;  // what the bot was doing, for a failure's message
     // Requests asked over and over, built once, and their varying members.
-    JsonValue findPath_, get_, drive_;
+    JsonValue findPath_, get_, step_, drive_;
+    int64_t* stepFramesArg_ = nullptr;
     std::string *findPathArg_ = nullptr, *getPathArg_ = nullptr, *getComponentArg_ = nullptr,
                 *getFieldArg_ = nullptr;
     double *throttleArg_ = nullptr, *brakeArg_ = nullptr, *steerArg_ = nullptr;

@@ -264,13 +264,14 @@ JsonValue Protocol::Handle(const JsonValue& request) {
 void Protocol::AddState(Engine& engine, JsonValue& answer) {
     const Time& t = engine.GetTime();
     Scene* scene = engine.ActiveScene();
-    answer["scene"] = scene ? JsonValue(scene->Name()) : JsonValue(nullptr);
-    answer["frame"] = t.FrameCount();
-    answer["time"] = t.GameTime();
-    answer["unscaledTime"] = t.UnscaledTime();
-    answer["timeScale"] = static_cast<double>(t.TimeScale());
     const AudioSystem* audio = engine.FindSystem<AudioSystem>();
-    answer["audioPaused"] = audio ? audio->Paused() : false;
+    Members out(answer, 6);
+    out.Add("scene", scene ? JsonValue(scene->Name()) : JsonValue(nullptr));
+    out.Add("frame", t.FrameCount());
+    out.Add("time", t.GameTime());
+    out.Add("unscaledTime", t.UnscaledTime());
+    out.Add("timeScale", static_cast<double>(t.TimeScale()));
+    out.Add("audioPaused", audio ? audio->Paused() : false);
 }
 
 void Protocol::RunFrames(int64_t frames) {

@@ -63,7 +63,8 @@ class Protocol {
     // The command names, in the order docs/automation.md lists them.
     static std::vector<std::string> Commands();
 
-    // The answer's state members: scene, frame, time, unscaledTime, timeScale, audioPaused.
+    // The answer's state members: scene, frame, time, unscaledTime, timeScale, audioPaused (added to an
+    // answer that has none of them yet).
     static void AddState(Engine& engine, JsonValue& answer);
     // Every stored key as {key: {"type": "int"|"float"|"string", "value": V}}, in key order.
     static JsonValue StoreValues(const SettingsStore& store);

@@ -233,8 +233,11 @@ TEST_F(ProtocolTest, FindDescribesTheObject) {
     EXPECT_EQ(Ok({{"cmd", "find"}, {"tag", "Nobody"}})["found"], false);
 }
 
-TEST_F(ProtocolTest, FindAnswersItsMembersInTheirOrderOnTheLine) {
-    // The line as a driver over the pipe reads it, byte for byte.
+TEST_F(ProtocolTest, AnswersGiveTheirMembersInTheirOrderOnTheLine) {
+    // The lines as a driver over the pipe reads them, byte for byte.
+    EXPECT_EQ(protocol.HandleLine(R"({"cmd":"state","id":"a"})"),
+              R"({"ok":true,"id":"a","scene":"Main","frame":0,"time":0.0,"unscaledTime":0.0,"timeScale":1.0,)"
+              R"("audioPaused":false})");
     EXPECT_EQ(
         protocol.HandleLine(R"({"id":3,"cmd":"find","path":"/Canvas/Button"})"),
         R"({"ok":true,"id":3,"found":true,"path":"/Canvas/Button","name":"Button","tag":"Untagged",)"
