@@ -606,21 +606,22 @@ bool AutoplayBot::CrossingCarAhead(const BusState& bus) {
     // would take to cover the distance in between, at most kLongestWait.
     // The cars keep to their loops, so none comes nearer any sooner.
     constexpr float kWatched = 45.0f;
-    constexpr float kClosing = 30.0f;  // m/s: a car's speed and the bus's, with room to spare
-    constexpr int64_t kLongestWait = 120;
-    constexpr int64_t kHiddenWait = 30;  // a car not shown is looked for again in half a second
+    constexpr float kClosing = 30.0f;     // m/s: a car's speed and the bus's, with room to spare
+    constexpr double kLongestWait = 5.0;  // seconds
+    constexpr double kHiddenWait = 0.5;   // a car not shown is looked for again this soon
     const double frameTime = protocol_->FrameTime();
+    const auto framesIn = [&](double seconds) { return static_cast<int64_t>(seconds / frameTime); };
     bool crossing = false;
     for (Car& car : cars_) {
         if (car.due > frames_) continue;
         const JsonValue& found = FindPath(car.path);
         if (!found["found"].get<bool>() || !found["activeInHierarchy"].get<bool>()) {
-            car.due = frames_ + kHiddenWait;
+            car.due = frames_ + framesIn(kHiddenWait);
             continue;
         }
         const Vec3 to = Flat(ToVec3(found["position"]) - bus.position);
         const double clear = std::max(0.0f, glm::length(to) - kWatched) / kClosing;
-        car.due = frames_ + std::min(kLongestWait, static_cast<int64_t>(clear / frameTime));
+        car.due = frames_ + framesIn(std::min(kLongestWait, clear));
         const float yaw = glm::radians(ToVec3(found["euler"]).y);
         const Vec3 heading{std::sin(yaw), 0.0f, std::cos(yaw)};
         const float across = glm::dot(heading, bus.right);
