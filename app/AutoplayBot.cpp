@@ -53,7 +53,14 @@ constexpr float kFullLock = 0.45f;       // radians off the line that ask for fu
 constexpr float kLineLookAhead = 25.0f;  // metres along the line to the next waypoint that the bus steers for
 constexpr int64_t kStuckFrames = 90;     // frames at a stand with the throttle down: stuck
 constexpr int64_t kBackingFrames = 240;  // the longest turn in reverse
-constexpr float kBackingPedal = 0.6f;    // how hard the bus backs up
+// How often the driver looks, in frames: at the bus and the road (each look
+// decides the pedals and the wheel, held until the next), at the cars that
+// may cross its way, for the screen that ends the drive, and for the failed one.
+constexpr int64_t kDecisionFrames = 2;
+constexpr int64_t kCrossingLook = 4;
+constexpr int64_t kPanelLook = 10;
+constexpr int64_t kFailedLook = 30;
+constexpr float kBackingPedal = 0.6f;  // how hard the bus backs up
 
 // A player reads the route list for a moment before choosing.
 constexpr int kReadingFrames = 10;
@@ -125,6 +132,20 @@ bool AutoplayBot::LeadsIntoALevel(const std::string& scene) {
 
 AutoplayBot::AutoplayBot(Protocol& protocol, BotOptions options)
     : protocol_(&protocol), options_(std::move(options)) {
+    // The requests asked over and over are built once; each ask fills in what varies.
+    findPath_ = {{"cmd", "find"}, {"path", ""}};
+    findPathArg_ = &findPath_["path"].get_ref<std::string&>();
+    get_ = {{"cmd", "get"}, {"path", ""}, {"component", ""}, {"field", ""}};
+    getPathArg_ = &get_["path"].get_ref<std::string&>();
+    getComponentArg_ = &get_["component"].get_ref<std::string&>();
+    getFieldArg_ = &get_["field"].get_ref<std::string&>();
+    step_ = {{"cmd", "step"}, {"frames", 1}};
+    stepFramesArg_ = &step_["frames"].get_ref<int64_t&>();
+    drive_ = {{"cmd", "drive"}, {"throttle", 0.0}, {"brake", 0.0}, {"steer", 0.0}, {"handbrake", false}};
+    throttleArg_ = &drive_["throttle"].get_ref<double&>();
+    brakeArg_ = &drive_["brake"].get_ref<double&>();
+    steerArg_ = &drive_["steer"].get_ref<double&>();
+    handbrakeArg_ = &drive_["handbrake"].get_ref<bool&>();
     if (options_.touch)
         touch_ = std::make_unique<TouchDriver>([this](JsonValue request) { return Ask(std::move(request)); });
 }
@@ -355,16 +376,26 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
     int64_t forwardFrames = kStuckFrames + 1;  // since the last backing up: a pull forward comes first
     float backSteer = 0.0f;
     bool givingWay = false;
+    // What the bot looks at, and how often (frames since the drive began).
+    const int64_t start = frames_;
+    int64_t lastLook = 0, panelLook = 0, failedLook = 0, crossingLook = 0, logLine = 0;
     cars_.clear();
-    nearCars_.clear();
-    crossingLooks_ = 0;
     const JsonValue traffic = Ask({{"cmd", "find_all"}, {"tag", "Traffic"}});
-    for (const JsonValue& car : traffic["paths"]) cars_.push_back(car.get<std::string>());
+    for (const JsonValue& car : traffic["paths"]) cars_.push_back({car.get<std::string>(), 0});
     direction_ = Get(Bus().path, "VehicleController", "drivingDirection").get<int>();
     if (touch_) touch_->Begin();
-    for (int64_t frame = 0;; ++frame) {
-        if (frame % 5 == 0) {
+    for (;;) {
+        const int64_t frame = frames_ - start;
+        const int64_t held = frame - lastLook;  // frames the last decision was held for
+        lastLook = frame;
+        // The screen that ends the drive; the failed screen (the countdown
+        // ran out) and the clock less often.
+        if (frame >= panelLook) {
+            panelLook = frame + kPanelLook;
             if (Shown(panel)) return DriveEnd::Arrived;
+        }
+        if (frame >= failedLook) {
+            failedLook = frame + kFailedLook;
             if (Shown(kFailed)) return DriveEnd::Failed;
             if (Clock() > end) return DriveEnd::OutOfTime;
         }
@@ -413,13 +444,18 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
                                                 std::sqrt(2.0f * kEasing * std::max(0.0f, d - kStopAt)))));
         // Give way to a car crossing ahead (looked at every few frames; a car waiting for the bus does not
         // count, the bus goes first).
-        if (frame % 3 == 0) givingWay = CrossingCarAhead(bus);
+        if (frame >= crossingLook) {
+            crossingLook = frame + kCrossingLook;
+            givingWay = CrossingCarAhead(bus);
+        }
         if (givingWay) target = 0.0f;
         const float speed = bus.forwardSpeed;
-        if (frame % 60 == 0)
+        if (frame >= logLine) {
+            logLine = frame + 60;
             Log::Infof("Autoplay: at {} heading {:.0f} deg, {:.1f} m/s, waypoint {} of {} {:.0f} m ahead",
                        Where(bus.position), glm::degrees(std::atan2(bus.forward.x, bus.forward.z)), speed,
                        next + 1, points.size(), d);
+        }
         const bool arriving = lastNow && d < kStopAt + 1.0f;
         // The forward/reverse selector moves only at a crawl: brake, then press R.
         const int direction = backingFrames > 0 ? -1 : 1;
@@ -439,17 +475,17 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
             continue;
         }
         if (backingFrames > 0) {
-            --backingFrames;
+            backingFrames = std::max<int64_t>(0, backingFrames - held);
             // Done once the nose points near the target, or when the bus backs into something.
             if (std::fabs(angle) < 0.7f) backingFrames = 0;
-            stuckFrames = std::fabs(speed) < 0.3f ? stuckFrames + 1 : 0;
+            stuckFrames = std::fabs(speed) < 0.3f ? stuckFrames + held : 0;
             if (stuckFrames > kStuckFrames && backingFrames < kBackingFrames - kStuckFrames)
                 backingFrames = 0;
             if (backingFrames == 0) stuckFrames = forwardFrames = 0;
         } else if (!arriving) {
-            ++forwardFrames;
+            forwardFrames += held;
             const bool behind = std::fabs(angle) > 1.9f && d > kWaypointReach && forwardFrames > kStuckFrames;
-            stuckFrames = std::fabs(speed) < 0.3f && !givingWay ? stuckFrames + 1 : 0;
+            stuckFrames = std::fabs(speed) < 0.3f && !givingWay ? stuckFrames + held : 0;
             if (behind || stuckFrames > kStuckFrames) {
                 Log::Infof("Autoplay: backing up at {} ({})", Where(bus.position),
                            behind ? "the waypoint is behind" : "the bus is stuck");
@@ -468,7 +504,7 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
                 std::clamp((speed - target) * 0.4f, 0.0f, speed - target > kEmergency ? 1.0f : kGentleBrake);
             Drive(throttle, brake, steer);
         }
-        Frames(1);
+        Frames(kDecisionFrames);
     }
 }
 
@@ -499,7 +535,7 @@ void AutoplayBot::PressNext() {
 
 // ---- requests --------------------------------------------------------------------
 
-JsonValue AutoplayBot::Ask(JsonValue request) {
+JsonValue AutoplayBot::Ask(const JsonValue& request) {
     JsonValue answer = protocol_->Handle(request);
     if (!answer.value("ok", false))
         throw BotFailure{"the game refused " + request.value("cmd", std::string("a request")) + ": " +
@@ -509,21 +545,32 @@ JsonValue AutoplayBot::Ask(JsonValue request) {
 
 void AutoplayBot::Frames(int64_t count) {
     static const JsonValue one = {{"cmd", "step"}, {"frames", 1}};
+    if (count <= 0) return;
+    if (protocol_->QuitRequested()) throw BotFailure{"the game quit"};
+    if (!options_.onFrame) {
+        // Untimed: the frames in one request.
+        *stepFramesArg_ = count;
+        Ask(count == 1 ? one : step_);
+        frames_ += count;
+        return;
+    }
     for (int64_t i = 0; i < count; ++i) {
-        if (protocol_->QuitRequested()) throw BotFailure{"the game quit"};
-        if (options_.onFrame) {
-            const auto start = std::chrono::steady_clock::now();
-            Ask(one);
-            options_.onFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        } else {
-            Ask(one);
-        }
+        if (i > 0 && protocol_->QuitRequested()) throw BotFailure{"the game quit"};
+        const auto start = std::chrono::steady_clock::now();
+        Ask(one);
+        options_.onFrame(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         ++frames_;
     }
 }
 
+const JsonValue& AutoplayBot::FindPath(const std::string& path) {
+    findPathArg_->assign(path);
+    found_ = Ask(findPath_);
+    return found_;
+}
+
 bool AutoplayBot::Shown(const std::string& path) {
-    const JsonValue found = Ask({{"cmd", "find"}, {"path", path}});
+    const JsonValue& found = FindPath(path);
     return found["found"].get<bool>() && found["activeInHierarchy"].get<bool>();
 }
 
@@ -532,11 +579,15 @@ std::string AutoplayBot::Text(const std::string& path) {
 }
 
 JsonValue AutoplayBot::Get(const std::string& path, const char* component, const char* field) {
-    return Ask({{"cmd", "get"}, {"path", path}, {"component", component}, {"field", field}})["value"];
+    getPathArg_->assign(path);
+    getComponentArg_->assign(component);
+    getFieldArg_->assign(field);
+    JsonValue answer = Ask(get_);
+    return std::move(answer["value"]);
 }
 
 Vec3 AutoplayBot::PositionOf(const std::string& path) {
-    const JsonValue found = Ask({{"cmd", "find"}, {"path", path}});
+    const JsonValue& found = FindPath(path);
     if (!found["found"].get<bool>()) throw BotFailure{"there is no object " + path};
     return ToVec3(found["position"]);
 }
@@ -549,22 +600,28 @@ float AutoplayBot::Reach(const std::vector<Vec3>& points, size_t k) {
 }
 
 bool AutoplayBot::CrossingCarAhead(const BusState& bus) {
-    // Every tenth look (half a second) goes over all the cars and keeps those
-    // within kNearCar; the looks between go over those only. No car from
-    // further away can come within the 30 m looked at in half a second.
-    constexpr float kNearCar = 80.0f;
-    const bool pick = crossingLooks_++ % 10 == 0;
-    if (pick) nearCars_.clear();
+    // A car is looked at again only when it could have come near enough to
+    // matter: one further than kWatched from the bus (round the stretch of
+    // road looked at below) waits as long as the two closing at kClosing
+    // would take to cover the distance in between, at most kLongestWait.
+    // The cars keep to their loops, so none comes nearer any sooner.
+    constexpr float kWatched = 45.0f;
+    constexpr float kClosing = 30.0f;     // m/s: a car's speed and the bus's, with room to spare
+    constexpr double kLongestWait = 5.0;  // seconds
+    constexpr double kHiddenWait = 0.5;   // a car not shown is looked for again this soon
+    const double frameTime = protocol_->FrameTime();
+    const auto framesIn = [&](double seconds) { return static_cast<int64_t>(seconds / frameTime); };
     bool crossing = false;
-    const size_t looks = pick ? cars_.size() : nearCars_.size();
-    for (size_t k = 0; k < looks; ++k) {
-        const size_t index = pick ? k : nearCars_[k];
-        const std::string& car = cars_[index];
-        const JsonValue found = Ask({{"cmd", "find"}, {"path", car}});
-        if (!found["found"].get<bool>() || !found["activeInHierarchy"].get<bool>()) continue;
+    for (Car& car : cars_) {
+        if (car.due > frames_) continue;
+        const JsonValue& found = FindPath(car.path);
+        if (!found["found"].get<bool>() || !found["activeInHierarchy"].get<bool>()) {
+            car.due = frames_ + framesIn(kHiddenWait);
+            continue;
+        }
         const Vec3 to = Flat(ToVec3(found["position"]) - bus.position);
-        if (pick && glm::length(to) < kNearCar) nearCars_.push_back(index);
-        if (crossing) continue;
+        const double clear = std::max(0.0f, glm::length(to) - kWatched) / kClosing;
+        car.due = frames_ + framesIn(std::min(kLongestWait, clear));
         const float yaw = glm::radians(ToVec3(found["euler"]).y);
         const Vec3 heading{std::sin(yaw), 0.0f, std::cos(yaw)};
         const float across = glm::dot(heading, bus.right);
@@ -575,9 +632,10 @@ bool AutoplayBot::CrossingCarAhead(const BusState& bus) {
         const bool inTheWay = std::fabs(side) < 4.5f;
         const bool coming = side * across < 0.0f && std::fabs(side) < 28.0f;
         if (!inTheWay && !coming) continue;
-        if (Get(car, "Rigidbody", "isKinematic").get<bool>()) continue;  // stopped for the bus
+        if (Get(car.path, "Rigidbody", "isKinematic").get<bool>()) continue;  // stopped for the bus
+        // The cars not looked at yet are due still: the next look starts with them.
         crossing = true;
-        if (!pick) break;
+        break;
     }
     return crossing;
 }
@@ -615,13 +673,12 @@ void AutoplayBot::Drive(float throttle, float brake, float steer, bool handbrake
         touch_->Drive(throttle, handbrake ? 1.0f : brake, steer);
         return;
     }
-    JsonValue answer = protocol_->Handle({{"cmd", "drive"},
-                                          {"throttle", throttle},
-                                          {"brake", brake},
-                                          {"steer", steer},
-                                          {"handbrake", handbrake}});
-    // Before boarding ends no bus may be driven yet; the next frame asks again.
-    (void)answer;
+    *throttleArg_ = throttle;
+    *brakeArg_ = brake;
+    *steerArg_ = steer;
+    *handbrakeArg_ = handbrake;
+    // Before boarding ends no bus may be driven yet (an error answer); the next frame asks again.
+    protocol_->Handle(drive_);
 }
 
 bool AutoplayBot::Until(const std::function<bool()>& done, double seconds, int every) {

@@ -115,7 +115,9 @@ class AutoplayBot {
     void PressNext();
 
     // One request; an error answer ends the level with its message.
-    JsonValue Ask(JsonValue request);
+    JsonValue Ask(const JsonValue& request);
+    // A find by path; the answer stays until the next one.
+    const JsonValue& FindPath(const std::string& path);
     void Frames(int64_t count);
     bool Shown(const std::string& path);
     void Click(const std::string& path);
@@ -141,10 +143,22 @@ class AutoplayBot {
     std::unique_ptr<TouchDriver> touch_;  // --touch: the fingers on the on-screen controls
     std::vector<std::string> departureCities_;
     std::string controllerPath_;
-    std::vector<std::string> cars_;  // the scene's traffic, while a route is driven
-    std::vector<size_t> nearCars_;   // those near the bus at the last full look (places in cars_)
-    int64_t crossingLooks_ = 0;
+    // The scene's traffic, while a route is driven, each car with the frame
+    // (a count of frames_) from which it is looked at again.
+    struct Car {
+        std::string path;
+        int64_t due = 0;
+    };
+    std::vector<Car> cars_;
     int64_t frames_ = 0;
     int direction_ = 1;  // the bus's forward/reverse selector: 1 or -1
     std::string where_;  // what the bot was doing, for a failure's message
+    // Requests asked over and over, built once, and their varying members.
+    JsonValue findPath_, get_, step_, drive_;
+    int64_t* stepFramesArg_ = nullptr;
+    std::string *findPathArg_ = nullptr, *getPathArg_ = nullptr, *getComponentArg_ = nullptr,
+                *getFieldArg_ = nullptr;
+    double *throttleArg_ = nullptr, *brakeArg_ = nullptr, *steerArg_ = nullptr;
+    bool* handbrakeArg_ = nullptr;
+    JsonValue found_;  // the last find by path's answer
 };

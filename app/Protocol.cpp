@@ -18,12 +18,36 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
-JsonValue ToJson(const Vec3& v) {
-    return JsonValue::array({v.x, v.y, v.z});
+// Numbers as an array, built in place (no initializer list of temporaries).
+template <class... Numbers>
+JsonValue NumberArray(Numbers... numbers) {
+    JsonValue j(JsonValue::value_t::array);
+    auto& array = j.get_ref<JsonValue::array_t&>();
+    array.reserve(sizeof...(Numbers));
+    (array.emplace_back(numbers), ...);
+    return j;
 }
+
+JsonValue ToJson(const Vec3& v) {
+    return NumberArray(v.x, v.y, v.z);
+}
+
+// Appends members to an object that is known not to hold them yet: no lookup
+// of each key among those already there, and room for all of them at once.
+class Members {
+  public:
+    Members(JsonValue& object, size_t more) : members_(&object.get_ref<JsonValue::object_t&>()) {
+        members_->reserve(members_->size() + more);
+    }
+    void Add(const char* key, JsonValue value) { members_->emplace_back(key, std::move(value)); }
+
+  private:
+    JsonValue::object_t* members_;
+};
 
 std::string Dump(const JsonValue& value) {
     // Names and texts come from scene data: bytes that are not UTF-8 are
@@ -154,6 +178,16 @@ const std::vector<Protocol::Command>& Protocol::Table() {
     return table;
 }
 
+const Protocol::Command* Protocol::FindCommand(std::string_view name) {
+    static const std::unordered_map<std::string_view, const Command*> byName = [] {
+        std::unordered_map<std::string_view, const Command*> map;
+        for (const Command& c : Table()) map.emplace(c.name, &c);
+        return map;
+    }();
+    const auto it = byName.find(name);
+    return it == byName.end() ? nullptr : it->second;
+}
+
 std::vector<std::string> Protocol::Commands() {
     std::vector<std::string> names;
     for (const Command& c : Table()) names.emplace_back(c.name);
@@ -202,9 +236,8 @@ JsonValue Protocol::Handle(const JsonValue& request) {
     if (!cmdIt->is_string())
         return ErrorAnswer(id, "\"cmd\" must be a string, got " + RequestArgs::Kind(*cmdIt));
     const std::string& name = cmdIt->get_ref<const std::string&>();
-    const auto& table = Table();
-    auto it = std::find_if(table.begin(), table.end(), [&](const Command& c) { return name == c.name; });
-    if (it == table.end()) {
+    const Command* it = FindCommand(name);
+    if (!it) {
         Log::Warningf("Automation: unknown command '{}'", name);
         return ErrorAnswer(id, "unknown command " + Quote(name));
     }
@@ -231,13 +264,14 @@ JsonValue Protocol::Handle(const JsonValue& request) {
 void Protocol::AddState(Engine& engine, JsonValue& answer) {
     const Time& t = engine.GetTime();
     Scene* scene = engine.ActiveScene();
-    answer["scene"] = scene ? JsonValue(scene->Name()) : JsonValue(nullptr);
-    answer["frame"] = t.FrameCount();
-    answer["time"] = t.GameTime();
-    answer["unscaledTime"] = t.UnscaledTime();
-    answer["timeScale"] = static_cast<double>(t.TimeScale());
     const AudioSystem* audio = engine.FindSystem<AudioSystem>();
-    answer["audioPaused"] = audio ? audio->Paused() : false;
+    Members out(answer, 6);
+    out.Add("scene", scene ? JsonValue(scene->Name()) : JsonValue(nullptr));
+    out.Add("frame", t.FrameCount());
+    out.Add("time", t.GameTime());
+    out.Add("unscaledTime", t.UnscaledTime());
+    out.Add("timeScale", static_cast<double>(t.TimeScale()));
+    out.Add("audioPaused", audio ? audio->Paused() : false);
 }
 
 void Protocol::RunFrames(int64_t frames) {
@@ -269,30 +303,40 @@ Component& Protocol::RequireComponent(SceneObject& object, const std::string& cl
     return *c;
 }
 
-JsonValue Protocol::Describe(SceneObject& o) const {
-    JsonValue out = JsonValue::object();
-    out["path"] = PathOf(o);
-    out["name"] = o.Name();
-    out["tag"] = o.Tag();
-    out["active"] = o.ActiveSelf();
-    out["activeInHierarchy"] = o.ActiveInHierarchy();
-    out["position"] = ToJson(o.Position());
-    out["localPosition"] = ToJson(o.LocalPosition());
-    out["euler"] = ToJson(o.EulerAngles());
-    out["localEuler"] = ToJson(o.LocalEulerAngles());
-    out["localScale"] = ToJson(o.LocalScale());
+void Protocol::Describe(SceneObject& o, JsonValue& answer) const {
+    Members out(answer, 13);
+    out.Add("path", PathOf(o));
+    out.Add("name", o.Name());
+    out.Add("tag", o.Tag());
+    out.Add("active", o.ActiveSelf());
+    out.Add("activeInHierarchy", o.ActiveInHierarchy());
+    out.Add("position", ToJson(o.Position()));
+    out.Add("localPosition", ToJson(o.LocalPosition()));
+    // A root object's own rotation is its rotation in the world: one conversion does for both.
+    const Vec3 euler = o.EulerAngles();
+    out.Add("euler", ToJson(euler));
+    out.Add("localEuler", ToJson(o.Parent() ? o.LocalEulerAngles() : euler));
+    out.Add("localScale", ToJson(o.LocalScale()));
     // A UI element's rectangle on the screen, laid out as it stands now.
     if (const std::optional<Rect> r = UISystem::ScreenRectOf(o))
-        out["rect"] = JsonValue::array({r->x, r->y, r->width, r->height});
-    JsonValue children = JsonValue::array();
+        out.Add("rect", NumberArray(r->x, r->y, r->width, r->height));
+    JsonValue children(JsonValue::value_t::array);
+    auto& names = children.get_ref<JsonValue::array_t&>();
+    names.reserve(o.Children().size());
     for (const auto& child : o.Children())
-        if (!child->IsDestroying()) children.push_back(child->Name());
-    out["children"] = std::move(children);
-    JsonValue components = JsonValue::array();
-    for (const auto& c : o.Components())
-        if (!c->IsDestroying()) components.push_back(c->TypeName());
-    out["components"] = std::move(components);
-    return out;
+        if (!child->IsDestroying()) names.emplace_back(child->Name());
+    out.Add("children", std::move(children));
+    JsonValue components(JsonValue::value_t::array);
+    auto& classes = components.get_ref<JsonValue::array_t&>();
+    classes.reserve(o.Components().size());
+    for (const auto& c : o.Components()) {
+        if (c->IsDestroying()) continue;
+        if (const TypeInfo* type = c->Type())
+            classes.emplace_back(type->name);
+        else
+            classes.emplace_back(c->TypeName());
+    }
+    out.Add("components", std::move(components));
 }
 
 // ---- commands ---------------------------------------------------------------
@@ -350,10 +394,7 @@ void Protocol::Find(const RequestArgs& args, JsonValue& answer) {
         });
     }
     answer["found"] = found != nullptr;
-    if (found) {
-        JsonValue description = Describe(*found);
-        for (auto& [key, value] : description.items()) answer[key] = std::move(value);
-    }
+    if (found) Describe(*found, answer);
 }
 
 void Protocol::FindAll(const RequestArgs& args, JsonValue& answer) {

@@ -63,7 +63,8 @@ class Protocol {
     // The command names, in the order docs/automation.md lists them.
     static std::vector<std::string> Commands();
 
-    // The answer's state members: scene, frame, time, unscaledTime, timeScale, audioPaused.
+    // The answer's state members: scene, frame, time, unscaledTime, timeScale, audioPaused (added to an
+    // answer that has none of them yet).
     static void AddState(Engine& engine, JsonValue& answer);
     // Every stored key as {key: {"type": "int"|"float"|"string", "value": V}}, in key order.
     static JsonValue StoreValues(const SettingsStore& store);
@@ -79,12 +80,14 @@ class Protocol {
         Handler handler;
     };
     static const std::vector<Command>& Table();
+    static const Command* FindCommand(std::string_view name);
 
     void RunFrames(int64_t frames);
     SceneObject& RequireObject(const RequestArgs& args, std::string_view member = "path");
     Component& RequireComponent(SceneObject& object, const std::string& className);
     std::string PathOf(const SceneObject& object) const;
-    JsonValue Describe(SceneObject& object) const;
+    // Appends the object's members (path, name, ... components) to `answer`.
+    void Describe(SceneObject& object, JsonValue& answer) const;
 
     void State(const RequestArgs& args, JsonValue& answer);
     void Step(const RequestArgs& args, JsonValue& answer);

@@ -51,25 +51,29 @@ std::optional<std::string> RequestArgs::OptionalString(std::string_view name) co
 
 int64_t RequestArgs::Integer(std::string_view name, int64_t min, int64_t max) const {
     const JsonValue& v = Required(name);
-    const std::string wanted =
-        Quoted(name) + " must be a whole number from " + std::to_string(min) + " to " + std::to_string(max);
+    // The message is made only for a failure (the readers run on every request).
+    auto fail = [&](const std::string& got) {
+        Fail(Quoted(name) + " must be a whole number from " + std::to_string(min) + " to " +
+             std::to_string(max) + ", got " + got);
+    };
     if (v.is_number_unsigned()) {
         const uint64_t u = v.get<uint64_t>();
-        if (u > static_cast<uint64_t>(max)) Fail(wanted + ", got " + std::to_string(u));
+        if (u > static_cast<uint64_t>(max)) fail(std::to_string(u));
         return static_cast<int64_t>(u);
     }
     if (v.is_number_integer()) {
         const int64_t i = v.get<int64_t>();
-        if (i < min || i > max) Fail(wanted + ", got " + std::to_string(i));
+        if (i < min || i > max) fail(std::to_string(i));
         return i;
     }
     if (v.is_number_float()) {
         const double d = v.get<double>();
-        if (!std::isfinite(d) || std::floor(d) != d) Fail(wanted + ", got " + v.dump());
-        if (d < static_cast<double>(min) || d > static_cast<double>(max)) Fail(wanted + ", got " + Figure(d));
+        if (!std::isfinite(d) || std::floor(d) != d) fail(v.dump());
+        if (d < static_cast<double>(min) || d > static_cast<double>(max)) fail(Figure(d));
         return static_cast<int64_t>(d);
     }
-    Fail(wanted + ", got " + Kind(v));
+    fail(Kind(v));
+    return 0;  // not reached: fail throws
 }
 
 std::optional<int64_t> RequestArgs::OptionalInteger(std::string_view name, int64_t min, int64_t max) const {
@@ -79,10 +83,12 @@ std::optional<int64_t> RequestArgs::OptionalInteger(std::string_view name, int64
 
 double RequestArgs::Number(std::string_view name, double min, double max) const {
     const JsonValue& v = Required(name);
-    const std::string wanted = Quoted(name) + " must be a number from " + Figure(min) + " to " + Figure(max);
-    if (!v.is_number()) Fail(wanted + ", got " + Kind(v));
+    auto fail = [&](const std::string& got) {
+        Fail(Quoted(name) + " must be a number from " + Figure(min) + " to " + Figure(max) + ", got " + got);
+    };
+    if (!v.is_number()) fail(Kind(v));
     const double d = v.get<double>();
-    if (!std::isfinite(d) || d < min || d > max) Fail(wanted + ", got " + v.dump());
+    if (!std::isfinite(d) || d < min || d > max) fail(v.dump());
     return d;
 }
 
@@ -93,16 +99,18 @@ std::optional<double> RequestArgs::OptionalNumber(std::string_view name, double 
 
 Vec3 RequestArgs::Vector3(std::string_view name) const {
     const JsonValue& v = Required(name);
-    const std::string wanted = Quoted(name) + " must be an array of 3 numbers [x, y, z]";
-    if (!v.is_array()) Fail(wanted + ", got " + Kind(v));
-    if (v.size() != 3) Fail(wanted + ", got " + std::to_string(v.size()) + " elements");
+    auto fail = [&](const std::string& what) {
+        Fail(Quoted(name) + " must be an array of 3 numbers [x, y, z], " + what);
+    };
+    if (!v.is_array()) fail("got " + Kind(v));
+    if (v.size() != 3) fail("got " + std::to_string(v.size()) + " elements");
     float f[3];
     for (size_t i = 0; i < 3; ++i) {
         const JsonValue& e = v[i];
-        if (!e.is_number()) Fail(wanted + ", element " + std::to_string(i) + " is " + Kind(e));
+        if (!e.is_number()) fail("element " + std::to_string(i) + " is " + Kind(e));
         const double d = e.get<double>();
         if (!std::isfinite(d) || std::fabs(d) > 1e30)
-            Fail(wanted + ", element " + std::to_string(i) + " is out of range");
+            fail("element " + std::to_string(i) + " is out of range");
         f[i] = static_cast<float>(d);
     }
     return {f[0], f[1], f[2]};

@@ -233,6 +233,30 @@ TEST_F(ProtocolTest, FindDescribesTheObject) {
     EXPECT_EQ(Ok({{"cmd", "find"}, {"tag", "Nobody"}})["found"], false);
 }
 
+TEST_F(ProtocolTest, AnswersGiveTheirMembersInTheirOrderOnTheLine) {
+    // The lines as a driver over the pipe reads them, byte for byte.
+    EXPECT_EQ(protocol.HandleLine(R"({"cmd":"state","id":"a"})"),
+              R"({"ok":true,"id":"a","scene":"Main","frame":0,"time":0.0,"unscaledTime":0.0,"timeScale":1.0,)"
+              R"("audioPaused":false})");
+    EXPECT_EQ(
+        protocol.HandleLine(R"({"id":3,"cmd":"find","path":"/Canvas/Button"})"),
+        R"({"ok":true,"id":3,"found":true,"path":"/Canvas/Button","name":"Button","tag":"Untagged",)"
+        R"("active":true,"activeInHierarchy":true,"position":[100.0,100.0,0.0],)"
+        R"("localPosition":[-540.0,-260.0,0.0],)"
+        R"("euler":[0.0,0.0,0.0],"localEuler":[0.0,0.0,0.0],"localScale":[1.0,1.0,1.0],)"
+        R"("rect":[100.0,100.0,200.0,50.0],"children":[],"components":["RectTransform","Image","PressLog",)"
+        R"("Button"]})");
+    // A turned parent: a child's own angles and its angles in the world differ; a root's are one.
+    engine.ActiveScene()->FindPath("/Root")->SetLocalEulerAngles({0, 90, 0});
+    engine.ActiveScene()->FindPath("/Root/Child")->SetLocalEulerAngles({0, 30, 0});
+    JsonValue child = Ok({{"cmd", "find"}, {"path", "/Root/Child"}});
+    EXPECT_NEAR(child["euler"][1].get<double>(), 120.0, 1e-3);
+    EXPECT_NEAR(child["localEuler"][1].get<double>(), 30.0, 1e-3);
+    JsonValue top = Ok({{"cmd", "find"}, {"path", "/Root"}});
+    EXPECT_NEAR(top["euler"][1].get<double>(), 90.0, 1e-3);
+    EXPECT_EQ(top["localEuler"], top["euler"]);
+}
+
 TEST_F(ProtocolTest, FindAnswersAUiElementsScreenRectangle) {
     // Pixels, origin bottom-left; objects without a UI rectangle have none.
     EXPECT_EQ(Ok({{"cmd", "find"}, {"path", "/Canvas/Button"}})["rect"],
