@@ -26,12 +26,37 @@ UISystem::UISystem(Engine& engine) : EngineSystem(engine), input_(&engine.GetSys
 // ---- canvases -----------------------------------------------------------------
 
 void UISystem::RegisterCanvas(const Canvas& canvas) {
+    NoteLayoutChange();
     if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end())
         canvases_.push_back(&canvas);
 }
 
 void UISystem::UnregisterCanvas(const Canvas& canvas) {
+    NoteLayoutChange();
     std::erase(canvases_, &canvas);
+    std::erase(roots_, &canvas);
+}
+
+void UISystem::AddElement(const RectTransform& element) {
+    NoteLayoutChange();
+    RectTransform::Memo& m = element.memo_;
+    if (m.slot >= 0) return;
+    m.slot = static_cast<int32_t>(elements_.size());
+    m.outside = false;
+    elements_.push_back(&element);
+}
+
+void UISystem::RemoveElement(const RectTransform& element) {
+    NoteLayoutChange();
+    RectTransform::Memo& m = element.memo_;
+    const size_t slot = static_cast<size_t>(m.slot);
+    if (m.slot < 0 || slot >= elements_.size() || elements_[slot] != &element) return;
+    elements_[slot] = elements_.back();
+    elements_[slot]->memo_.slot = static_cast<int32_t>(slot);
+    elements_.pop_back();
+    m.slot = -1;
+    if (m.outside) std::erase(outside_, &element);
+    m.outside = false;
 }
 
 const std::vector<const Canvas*>& UISystem::CanvasesTopmostFirst() {
@@ -445,13 +470,71 @@ std::optional<std::string> UISystem::GetText(const SceneObject& object) {
 
 void UISystem::LayoutTree(SceneObject& object, const Rect& parentRect, const Canvas* root) {
     if (!object.ActiveInHierarchy()) return;
-    const Rect rect = LayOut(object, PartsOf(object, root), parentRect, root);
+    Rect rect{};  // children of a plain object lay out in a zero rectangle
+    if (const RectTransform* rt = RectTransform::Of(object)) {
+        rect = root ? rt->SyncRootCanvas(*root) : rt->SyncWith(parentRect);
+        rt->memo_.pass = pass_;
+        ++laidOutCount_;
+    }
     const auto& children = object.Children();
     for (size_t i = 0; i < children.size(); ++i) LayoutTree(*children[i], rect, nullptr);
 }
 
+bool UISystem::Covered(const SceneObject& object) const {
+    for (const Canvas* c : roots_)
+        if (&c->Object() == &object || object.IsChildOf(c->Object())) return true;
+    return false;
+}
+
+void UISystem::LayoutEverything() {
+    ++pass_;
+    for (const Canvas* c : roots_) LayoutTree(c->Object(), Rect{}, c);
+    // What it did not reach is looked at again once it joins a shown canvas.
+    outside_.clear();
+    for (const RectTransform* rt : elements_) {
+        rt->memo_.outside = rt->memo_.pass != pass_;
+        if (rt->memo_.outside) outside_.push_back(rt);
+    }
+    laidOut_ = changes_;
+}
+
 void UISystem::LayoutAll() {
-    for (const Canvas* c : CanvasesTopmostFirst()) LayoutTree(c->Object(), Rect{}, c);
+    // The shown root canvases, each laid out for the screen size and scaling
+    // of the moment: when that gives one a new rectangle, all of it moves.
+    laidOutCount_ = 0;
+    bool everything = laidOut_ != changes_;
+    roots_.clear();
+    for (const Canvas* c : canvases_) {
+        if (!c->IsActiveAndEnabled() || !c->IsRoot()) continue;
+        roots_.push_back(c);
+        if (const RectTransform* rt = RectTransform::Of(c->Object()); rt && !everything) {
+            const Rect before = rt->rect_;
+            if (!(rt->SyncRootCanvas(*c) == before)) everything = true;
+        }
+    }
+    if (everything) return LayoutEverything();
+
+    // Nothing changed the layout: only elements placed directly since they
+    // were laid out take that in.
+    for (const RectTransform* rt : elements_) {
+        RectTransform::Memo& m = rt->memo_;
+        const SceneObject& o = rt->Object();
+        if (m.outside || (m.valid && m.pose == o.PoseVersion() && m.parent == o.Parent())) continue;
+        if (!Covered(o)) {
+            m.outside = true;  // a full layout would not reach it either
+            outside_.push_back(rt);
+            continue;
+        }
+        // A new parent can give it, and all below it, a new rectangle.
+        if (m.parent != o.Parent()) return LayoutEverything();
+        if (RectTransform::Of(o) != rt) continue;  // on its way out, or a second one the layout skips
+        if (std::find(roots_.begin(), roots_.end(), Canvas::Of(o)) != roots_.end()) continue;  // done above
+        rt->Sync();
+        ++laidOutCount_;
+    }
+    // An element that joins a shown canvas may bring what it missed meanwhile.
+    for (const RectTransform* rt : outside_)
+        if (Covered(rt->Object())) return LayoutEverything();
 }
 
 void UISystem::DrawTree(SceneObject& object, const Mat4& parentWorld, const Rect& parentRect,
