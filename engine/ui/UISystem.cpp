@@ -4,22 +4,18 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
-#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/RichText.h"
-#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
 #include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 
 UISystem::UISystem(Engine& engine) : EngineSystem(engine), input_(&engine.GetSystem<InputSystem>()) {}
 
@@ -84,31 +80,69 @@ const std::vector<const Canvas*>& UISystem::CanvasesTopmostFirst() {
 
 // ---- hit search ---------------------------------------------------------------
 
+namespace {
+
+// What a component is to the UI, by its dynamic type.
+enum class UiKind : uint8_t { Rect, Canvas, Graphic, Selectable, Other };
+
+UiKind ClassifyType(const Component& c) {
+    if (typeid(c) == typeid(RectTransform)) return UiKind::Rect;
+    if (typeid(c) == typeid(Canvas)) return UiKind::Canvas;
+    if (dynamic_cast<const Graphic*>(&c)) return UiKind::Graphic;
+    if (dynamic_cast<const Selectable*>(&c)) return UiKind::Selectable;
+    return UiKind::Other;
+}
+
+// The kind of a component, remembered for its type: the casts run once per
+// type instead of once per component of every search.
+UiKind KindOf(const Component& c) {
+    struct Entry {
+        const std::type_info* type = nullptr;
+        UiKind kind = UiKind::Other;
+    };
+    constexpr size_t kSize = 256;
+    thread_local std::array<Entry, kSize> table{};
+    const std::type_info* type = &typeid(c);
+    size_t i = (reinterpret_cast<uintptr_t>(type) >> 4) % kSize;
+    for (size_t probe = 0; probe < kSize; ++probe, i = (i + 1) % kSize) {
+        Entry& e = table[i];
+        if (e.type == type) return e.kind;
+        if (!e.type) {
+            e.type = type;
+            e.kind = ClassifyType(c);
+            return e.kind;
+        }
+    }
+    return ClassifyType(c);  // a full table: asked every time
+}
+
+bool DisplayOnly(UiKind kind) {
+    return kind == UiKind::Rect || kind == UiKind::Canvas || kind == UiKind::Graphic;
+}
+
+}  // namespace
+
 UISystem::Parts UISystem::PartsOf(const SceneObject& object, const Canvas* root) {
     Parts parts;
     for (const auto& c : object.Components()) {
         const Component* comp = c.get();
         if (comp->IsDestroying()) continue;
-        // Exact types first: a failed dynamic_cast is the slow part of a hit search.
-        const std::type_info& type = typeid(*comp);
-        const Graphic* g = nullptr;
-        if (type == typeid(RectTransform)) {
-            if (!parts.rect) parts.rect = static_cast<const RectTransform*>(comp);
-        } else if (type == typeid(Image)) {
-            g = static_cast<const Image*>(comp);
-        } else if (type == typeid(RawImage)) {
-            g = static_cast<const RawImage*>(comp);
-        } else if (type == typeid(Text)) {
-            g = static_cast<const Text*>(comp);
-        } else if (type == typeid(RichText)) {
-            g = static_cast<const RichText*>(comp);
-        } else if (type == typeid(Canvas)) {
-            if (comp != root && !comp->Enabled()) parts.hidden = true;
-        } else if (type != typeid(Button) && type != typeid(Slider) && type != typeid(Scrollbar) &&
-                   type != typeid(InputField)) {
-            g = dynamic_cast<const Graphic*>(comp);  // a graphic of another kind
+        switch (KindOf(*comp)) {
+            case UiKind::Rect:
+                if (!parts.rect) parts.rect = static_cast<const RectTransform*>(comp);
+                break;
+            case UiKind::Canvas:
+                if (comp != root && !comp->Enabled()) parts.hidden = true;
+                break;
+            case UiKind::Graphic: {
+                const auto* g = static_cast<const Graphic*>(comp);
+                if (g->raycastTarget && g->IsActiveAndEnabled()) parts.raycastTarget = true;
+                break;
+            }
+            case UiKind::Selectable:
+            case UiKind::Other:
+                break;
         }
-        if (g && g->raycastTarget && g->IsActiveAndEnabled()) parts.raycastTarget = true;
     }
     return parts;
 }
@@ -155,9 +189,7 @@ bool UISystem::TakesPointer(const SceneObject& object) {
     for (const auto& c : object.Components()) {
         const Component* comp = c.get();
         if (comp->IsDestroying() || !comp->IsActiveAndEnabled()) continue;
-        if (dynamic_cast<const Graphic*>(comp) || dynamic_cast<const RectTransform*>(comp) ||
-            dynamic_cast<const Canvas*>(comp))
-            continue;  // display only
+        if (DisplayOnly(KindOf(*comp))) continue;
         return true;
     }
     return false;
@@ -165,7 +197,7 @@ bool UISystem::TakesPointer(const SceneObject& object) {
 
 SceneObject* UISystem::HandlerFor(SceneObject* element) const {
     for (SceneObject* o = element; o; o = o->Parent()) {
-        const Canvas* canvas = o->GetComponent<Canvas>();
+        const Canvas* canvas = Canvas::Of(*o);
         const bool rootCanvas = canvas && canvas->IsRoot();
         if (rootCanvas && o != element) break;  // the canvas object itself is no element
         if (TakesPointer(*o)) return o;
@@ -179,10 +211,9 @@ bool UISystem::OnlySwitchedOffControls(const SceneObject& object) {
     for (const auto& c : object.Components()) {
         const Component* comp = c.get();
         if (comp->IsDestroying() || !comp->IsActiveAndEnabled()) continue;
-        if (dynamic_cast<const Graphic*>(comp) || dynamic_cast<const RectTransform*>(comp) ||
-            dynamic_cast<const Canvas*>(comp))
-            continue;
-        const auto* s = dynamic_cast<const Selectable*>(comp);
+        const UiKind kind = KindOf(*comp);
+        if (DisplayOnly(kind)) continue;
+        const auto* s = kind == UiKind::Selectable ? static_cast<const Selectable*>(comp) : nullptr;
         if (!s || s->interactable) return false;
         anyControl = true;
     }
@@ -549,9 +580,10 @@ void UISystem::DrawTree(SceneObject& object, const Mat4& parentWorld, const Rect
         const std::array<Vec3, 4> corners{at(rect.xMin(), rect.yMin()), at(rect.xMin(), rect.yMax()),
                                           at(rect.xMax(), rect.yMax()), at(rect.xMax(), rect.yMin())};
         for (const auto& c : object.Components())
-            if (const auto* g = dynamic_cast<const Graphic*>(c.get());
-                g && !g->IsDestroying() && g->IsActiveAndEnabled())
-                out.push_back(UiDrawItem{g, corners, 0});
+            if (KindOf(*c) == UiKind::Graphic) {
+                const auto* g = static_cast<const Graphic*>(c.get());
+                if (!g->IsDestroying() && g->IsActiveAndEnabled()) out.push_back(UiDrawItem{g, corners, 0});
+            }
     }
     const auto& children = object.Children();
     for (size_t i = 0; i < children.size(); ++i) DrawTree(*children[i], world, rect, nullptr, out);
