@@ -33,7 +33,6 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/core/Ref.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Rect.h"
 
