@@ -124,6 +124,8 @@ class UISystem final : public EngineSystem {
     // LayoutAll laid out (every shown one after a layout change, none in a
     // frame in which nothing changed).
     size_t ElementsLaidOut() const { return laidOutCount_; }
+    // How many times LayoutAll had to lay out everything.
+    uint64_t FullLayouts() const { return pass_; }
     // The screen size in pixels.
     Vec2 ScreenSize() const { return input_->ScreenSize(); }
     // Every shown graphic of the shown canvases, in drawing order (back to front).
