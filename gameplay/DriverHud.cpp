@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -126,39 +127,66 @@ void DriverHud::Show(Ref<Text>& label, std::string& shown, const std::string& va
     t->text = value;
 }
 
+void DriverHud::FindParts(SceneObject& bus) {
+    // A part on its way out is looked up again, as GetComponent would skip it.
+    const VehicleController* vc = vehicle_.Get();
+    const PlayerController* pc = player_.Get();
+    if (partsOf_.Get() == &bus && vc && !vc->IsDestroying() && pc && !pc->IsDestroying()) return;
+    partsOf_ = &bus;
+    vehicle_ = bus.GetComponent<VehicleController>();
+    player_ = bus.GetComponent<PlayerController>();
+}
+
 void DriverHud::LateUpdate() {
     SceneObject* bus = SelectedBus();
+    if (bus) FindParts(*bus);
 
     // Speed.
-    text_.clear();
+    int kmh = 0;
     if (bus) {
-        const VehicleController* vc = bus->GetComponent<VehicleController>();
-        const float kmh = vc ? vc->SpeedKmh() : PhysicsLink::Speed(*bus) * 3.6f;
-        fmt::format_to(std::back_inserter(text_), "{}", static_cast<int>(std::round(std::max(kmh, 0.0f))));
-    } else {
-        text_ = "0";
+        const VehicleController* vc = vehicle_.Get();
+        const float speed = vc ? vc->SpeedKmh() : PhysicsLink::Speed(*bus) * 3.6f;
+        kmh = static_cast<int>(std::round(std::max(speed, 0.0f)));
     }
-    Show(speedText, shownSpeed_, text_);
+    if (kmh != kmh_) {
+        text_.clear();
+        fmt::format_to(std::back_inserter(text_), "{}", kmh);
+        Show(speedText, shownSpeed_, text_);
+        if (speedText.Get()) kmh_ = kmh;  // a label set later is still written
+    }
 
     // Distance, and the marker toward the stop.
     bool destination = false;
     SceneObject* stop = bus ? TargetStop(destination) : nullptr;
     if (stop && !stop->ActiveInHierarchy()) stop = nullptr;
+    const int distanceShown = stop ? (destination ? 2 : 1) : 0;
+    // Until both labels are there, they are written every frame (a label set later is still written).
+    const bool fresh = distanceShown != distanceShown_ || !distanceText.Get() || !distanceCaption.Get();
     if (stop) {
-        FormatDistance(RouteDistance(*bus, *stop, destination), text_);
-        Show(distanceText, shownDistance_, text_);
-        text_ = destination ? "to the destination" : "to the departure stop";
-        Show(distanceCaption, shownCaption_, text_);
-    } else {
+        const float metres = RouteDistance(*bus, *stop, destination);
+        uint32_t bits = 0;
+        std::memcpy(&bits, &metres, sizeof bits);
+        if (bits != metresBits_ || fresh) {
+            metresBits_ = bits;
+            FormatDistance(metres, text_);
+            Show(distanceText, shownDistance_, text_);
+        }
+        if (fresh) {
+            text_ = destination ? "to the destination" : "to the departure stop";
+            Show(distanceCaption, shownCaption_, text_);
+        }
+    } else if (fresh) {
         text_.clear();
         Show(distanceText, shownDistance_, text_);
         Show(distanceCaption, shownCaption_, text_);
     }
+    distanceShown_ = distanceText.Get() && distanceCaption.Get() ? distanceShown : -1;
     if (SceneObject* marker = destinationMarker.Get()) {
         bool shown = false;
         const Camera* camera = Camera::Main(GetEngine());
         if (stop && camera) {
-            const Vec2 screen = GetEngine().GetSystem<InputSystem>().ScreenSize();
+            if (!input_) input_ = &GetEngine().GetSystem<InputSystem>();
+            const Vec2 screen = input_->ScreenSize();
             const std::optional<Rect> own = UISystem::ScreenRectOf(*marker);
             const Vec2 half = own ? own->Size() * 0.5f : Vec2{0.0f, 0.0f};
             Rect area = Rect::MinMax(screen * safeMargin, screen * (1.0f - safeMargin));
@@ -188,7 +216,7 @@ void DriverHud::LateUpdate() {
 
     // "Stop here": in a zone that has not reacted yet, while the bus still rolls.
     if (SceneObject* cue = stopCue.Get()) {
-        const PlayerController* pc = bus ? bus->GetComponent<PlayerController>() : nullptr;
+        const PlayerController* pc = bus ? player_.Get() : nullptr;
         const bool shown =
             pc && pc->InStopZone() && !pc->iSCutScene && pc->pickDropCount == 0 && !pc->IsStanding();
         if (cue->ActiveSelf() != shown) cue->SetActive(shown);

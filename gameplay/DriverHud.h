@@ -27,8 +27,10 @@
 #include <vector>
 
 class GameController;
+class InputSystem;
 class PlayerController;
 class Timer;
+class VehicleController;
 
 class DriverHud : public Component {
   public:
@@ -66,9 +68,19 @@ class DriverHud : public Component {
     SceneObject* TargetStop(bool& destination) const;
     float RouteDistance(const SceneObject& bus, const SceneObject& stop, bool destination);
     void Show(Ref<Text>& label, std::string& shown, const std::string& value);
+    // The driven bus's parts, looked up again only when the bus changes.
+    void FindParts(SceneObject& bus);
 
     std::string text_;
     std::string shownSpeed_, shownDistance_, shownCaption_, shownMarker_;
     std::vector<Vec3> route_;
     int warning_ = -1;  // the colour the countdown has: -1 not set yet, 0 normal, 1 warning
+    // What the labels were last written from: the same reading is not formatted again.
+    int kmh_ = -1;
+    uint32_t metresBits_ = 0;
+    int distanceShown_ = -1;  // -1 not yet, 0 none, 1 the departure stop, 2 the destination
+    Ref<SceneObject> partsOf_;
+    Ref<VehicleController> vehicle_;
+    Ref<PlayerController> player_;
+    InputSystem* input_ = nullptr;
 };

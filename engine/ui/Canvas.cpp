@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 Vec2 Canvas::ScreenSize() const {
     return GetEngine().GetSystem<InputSystem>().ScreenSize();
@@ -51,20 +52,30 @@ float Canvas::ScaleFactor() const {
     return 1.0f;
 }
 
+Canvas* Canvas::Of(const SceneObject& object) {
+    // The class is final: an exact type test finds what a cast would, cheaply.
+    for (const auto& c : object.Components()) {
+        Component* comp = c.get();
+        if (!comp->IsDestroying() && typeid(*comp) == typeid(Canvas)) return static_cast<Canvas*>(comp);
+    }
+    return nullptr;
+}
+
 bool Canvas::IsRoot() const {
     for (const SceneObject* p = Object().Parent(); p; p = p->Parent())
-        if (p->GetComponent<Canvas>()) return false;
+        if (Of(*p)) return false;
     return true;
 }
 
 const Canvas* Canvas::RootCanvas() const {
     const Canvas* root = this;
     for (const SceneObject* p = Object().Parent(); p; p = p->Parent())
-        if (const Canvas* c = p->GetComponent<Canvas>()) root = c;
+        if (const Canvas* c = Of(*p)) root = c;
     return root;
 }
 
 void Canvas::Awake() {
+    GetEngine().GetSystem<UISystem>().NoteLayoutChange();  // a new canvas changes what is laid out how
     if (!RectTransform::Of(Object())) Object().AddComponent<RectTransform>();
 }
 
@@ -73,5 +84,9 @@ void Canvas::OnEnable() {
 }
 
 void Canvas::OnDisable() {
+    if (UISystem* ui = GetEngine().FindSystem<UISystem>()) ui->UnregisterCanvas(*this);
+}
+
+void Canvas::OnDestroy() {
     if (UISystem* ui = GetEngine().FindSystem<UISystem>()) ui->UnregisterCanvas(*this);
 }

@@ -31,8 +31,11 @@
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 enum class CanvasScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
-class Canvas : public Component {
+class Canvas final : public Component {
   public:
+    // The canvas on an object (nullptr when it has none).
+    static Canvas* Of(const SceneObject& object);
+
     int sortingOrder = 0;
     CanvasScaleMode uiScaleMode = CanvasScaleMode::ConstantPixelSize;
     float scaleFactor = 1.0f;                                                           // ConstantPixelSize
@@ -53,6 +56,7 @@ class Canvas : public Component {
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
   private:
     mutable bool warned_ = false;

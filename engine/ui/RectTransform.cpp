@@ -1,15 +1,62 @@
 #include "engine/ui/RectTransform.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UISystem.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <typeinfo>
+
+namespace {
+// Bit for bit: a repeat only counts as one when every input is exactly the same.
+template <class T>
+bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
 
 RectTransform* RectTransform::Of(const SceneObject& object) {
-    return object.GetComponent<RectTransform>();
+    // The class is final, so an exact type test finds what a cast would, and
+    // it is far cheaper on objects that carry many components.
+    for (const auto& c : object.Components()) {
+        Component* comp = c.get();
+        if (!comp->IsDestroying() && typeid(*comp) == typeid(RectTransform))
+            return static_cast<RectTransform*>(comp);
+    }
+    return nullptr;
+}
+
+UISystem* RectTransform::Ui() const {
+    if (!ui_) ui_ = GetEngine().FindSystem<UISystem>();
+    return ui_;
+}
+
+void RectTransform::NoteChange() const {
+    if (UISystem* ui = Ui()) ui->NoteLayoutChange();
+}
+
+void RectTransform::Awake() {
+    NoteChange();
+    Sync();
+}
+
+void RectTransform::OnEnable() {
+    ui_ = &GetEngine().GetSystem<UISystem>();
+    ui_->AddElement(*this);
+}
+
+void RectTransform::OnDisable() {
+    // The engine may be taking its systems down.
+    if (UISystem* ui = GetEngine().FindSystem<UISystem>()) ui->RemoveElement(*this);
+}
+
+void RectTransform::OnDestroy() {
+    if (UISystem* ui = GetEngine().FindSystem<UISystem>()) ui->RemoveElement(*this);
 }
 
 template <class F>
@@ -18,6 +65,7 @@ void RectTransform::Change(F&& change) {
     if (live) Sync();  // first take in any direct move of the object
     change();
     fieldsChanged_ = true;
+    NoteChange();
     if (live) Sync();
 }
 
@@ -141,15 +189,33 @@ Rect RectTransform::ParentRect() const {
 }
 
 const Rect& RectTransform::Sync() const {
-    if (const Canvas* canvas = Object().GetComponent<Canvas>(); canvas && canvas->IsRoot())
+    if (const Canvas* canvas = Canvas::Of(Object()); canvas && canvas->IsRoot())
         return SyncRootCanvas(*canvas);
     return SyncWith(ParentRect());
+}
+
+void RectTransform::Remember(const Rect& parentRect, bool settled) const {
+    const SceneObject& o = Object();
+    memo_.valid = settled;
+    memo_.pose = o.PoseVersion();
+    memo_.parent = o.Parent();
+    memo_.parentRect = parentRect;
+    memo_.canvas = nullptr;
 }
 
 // The root of a screen-space canvas covers the screen, scaled.
 const Rect& RectTransform::SyncRootCanvas(const Canvas& canvas) const {
     SceneObject& o = Object();
-    const Vec2 screen = canvas.ScreenSize();
+    const UISystem* ui = Ui();
+    const Vec2 screen = ui ? ui->ScreenSize() : canvas.ScreenSize();
+    // Laid out for this screen and scaling already, and not moved since. (A
+    // canvas below another object follows that object: laid out every time.)
+    if (memo_.valid && memo_.canvas == &canvas && synced_ && !fieldsChanged_ && !o.Parent() &&
+        memo_.pose == o.PoseVersion() && Same(memo_.screen, screen) && memo_.mode == canvas.uiScaleMode &&
+        Same(memo_.scaleFactor, canvas.scaleFactor) &&
+        Same(memo_.referenceResolution, canvas.referenceResolution) &&
+        memo_.matchMode == canvas.screenMatchMode && Same(memo_.match, canvas.matchWidthOrHeight))
+        return rect_;
     const float s = canvas.ScaleFactor();
     const Vec2 size = screen / s;
     rect_ = Rect(-0.5f * size.x, -0.5f * size.y, size.x, size.y);
@@ -172,11 +238,23 @@ const Rect& RectTransform::SyncRootCanvas(const Canvas& canvas) const {
     syncedLocal_ = anchoredPosition_;
     synced_ = true;
     fieldsChanged_ = false;
+    Remember(Rect{}, !parent);
+    memo_.canvas = &canvas;
+    memo_.screen = screen;
+    memo_.mode = canvas.uiScaleMode;
+    memo_.scaleFactor = canvas.scaleFactor;
+    memo_.referenceResolution = canvas.referenceResolution;
+    memo_.matchMode = canvas.screenMatchMode;
+    memo_.match = canvas.matchWidthOrHeight;
     return rect_;
 }
 
 const Rect& RectTransform::SyncWith(const Rect& parent) const {
     SceneObject& o = Object();
+    // Laid out in this very rectangle already, and neither moved nor changed since.
+    if (memo_.valid && !memo_.canvas && synced_ && !fieldsChanged_ && memo_.pose == o.PoseVersion() &&
+        Same(memo_.parentRect, parent))
+        return rect_;
     const Vec3 local = o.LocalPosition();
     const Vec2 lo = parent.Min() + anchorMin_ * parent.Size();
     const Vec2 hi = parent.Min() + anchorMax_ * parent.Size();
@@ -185,16 +263,22 @@ const Rect& RectTransform::SyncWith(const Rect& parent) const {
     rect_ = Rect(-pivot_.x * size.x, -pivot_.y * size.y, size.x, size.y);
 
     const Vec2 current{local.x, local.y};
+    // After a direct placement the next layout may still round the position
+    // by a hair (reference + (current - reference)); only then is it settled.
+    bool settled = true;
     if (!fieldsChanged_ && (!synced_ || current != syncedLocal_)) {
         // The object was placed directly: keep it where it is.
         anchoredPosition_ = current - reference;
         syncedLocal_ = current;
+        settled = false;
     } else {
         const Vec2 wanted = reference + anchoredPosition_;
         if (wanted != current) o.SetLocalPosition({wanted.x, wanted.y, local.z});
         syncedLocal_ = wanted;
+        settled = wanted == wanted;  // a position that is not a number is set again every time
     }
     synced_ = true;
     fieldsChanged_ = false;
+    Remember(parent, settled);
     return rect_;
 }

@@ -21,20 +21,27 @@
 // layout. A RectTransform whose fields were never set takes its first
 // anchoredPosition from where the object stands. Layout runs on demand (every
 // geometry query), when the element wakes, and once per frame for every shown
-// canvas. Scene files set the fields; the object's position in the file is
-// then overridden by them. A copy (Instantiate) of a laid-out element keeps
-// its world placement like any copied object.
+// canvas (see UISystem::LayoutAll). Scene files set the fields; the object's
+// position in the file is then overridden by them. A copy (Instantiate) of a
+// laid-out element keeps its world placement like any copied object.
+//
+// An element remembers what it was last laid out from (its parent's
+// rectangle, its own placement, for a canvas the screen and the scaling), so
+// laying out again when none of that changed costs a few comparisons and
+// gives exactly the same result.
 #pragma once
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Rect.h"
 
 #include <array>
+#include <cstdint>
 
-class Canvas;
+class UISystem;
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
   public:
     static RectTransform* Of(const SceneObject& object);
 
@@ -81,7 +88,12 @@ class RectTransform : public Component {
     // Lays the element out as soon as it exists in a built scene, so that
     // fields from a scene file or a copied original apply before game code
     // moves the object.
-    void Awake() override { Sync(); }
+    void Awake() override;
+    // Shown elements are known to the UI system, which lays out again only
+    // what changed.
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
     // The hit test's conversion: a screen point onto the z = 0 plane of a
     // local space given by its local-to-world matrix.
@@ -98,6 +110,36 @@ class RectTransform : public Component {
     Rect ParentRect() const;
     template <class F>
     void Change(F&& change);
+    // The engine's UI system, once there is one.
+    UISystem* Ui() const;
+    // Tells the UI system that a layout may have changed.
+    void NoteChange() const;
+    // Remembers what the layout just done was made from.
+    void Remember(const Rect& parentRect, bool settled) const;
+
+    // What the last layout was made from. A copy starts with nothing
+    // remembered: it is laid out afresh.
+    struct Memo {
+        Memo() = default;
+        Memo(const Memo&) {}
+        Memo& operator=(const Memo&) { return *this; }
+
+        bool valid = false;                   // a repeat with the same inputs changes nothing
+        uint64_t pose = 0;                    // the object's PoseVersion after that layout
+        const SceneObject* parent = nullptr;  // its parent then
+        Rect parentRect{};                    // the rectangle it was laid out in
+        // A root canvas: the screen and the scaling it was laid out for.
+        const Canvas* canvas = nullptr;
+        Vec2 screen{0.0f, 0.0f};
+        CanvasScaleMode mode = CanvasScaleMode::ConstantPixelSize;
+        float scaleFactor = 0.0f;
+        Vec2 referenceResolution{0.0f, 0.0f};
+        CanvasScreenMatchMode matchMode = CanvasScreenMatchMode::MatchWidthOrHeight;
+        float match = 0.0f;
+        uint64_t pass = 0;     // the UI system's full layout that last reached it
+        int32_t slot = -1;     // place in the UI system's list of enabled elements
+        bool outside = false;  // on the UI system's list of elements no full layout reached
+    };
 
     Vec2 anchorMin_{0.5f, 0.5f};
     Vec2 anchorMax_{0.5f, 0.5f};
@@ -109,4 +151,6 @@ class RectTransform : public Component {
     mutable Vec2 syncedLocal_{0.0f, 0.0f};  // the local position the last layout left
     mutable bool synced_ = false;
     mutable bool fieldsChanged_ = false;  // the fields win at the next layout
+    mutable Memo memo_;
+    mutable UISystem* ui_ = nullptr;
 };

@@ -4,34 +4,55 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
-#include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
-#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/RichText.h"
-#include "engine/ui/Scrollbar.h"
 #include "engine/ui/Selectable.h"
-#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
 #include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
 
 UISystem::UISystem(Engine& engine) : EngineSystem(engine), input_(&engine.GetSystem<InputSystem>()) {}
 
 // ---- canvases -----------------------------------------------------------------
 
 void UISystem::RegisterCanvas(const Canvas& canvas) {
+    NoteLayoutChange();
     if (std::find(canvases_.begin(), canvases_.end(), &canvas) == canvases_.end())
         canvases_.push_back(&canvas);
 }
 
 void UISystem::UnregisterCanvas(const Canvas& canvas) {
+    NoteLayoutChange();
     std::erase(canvases_, &canvas);
+    std::erase(roots_, &canvas);
+}
+
+void UISystem::AddElement(const RectTransform& element) {
+    NoteLayoutChange();
+    RectTransform::Memo& m = element.memo_;
+    if (m.slot >= 0) return;
+    m.slot = static_cast<int32_t>(elements_.size());
+    m.outside = false;
+    elements_.push_back(&element);
+}
+
+void UISystem::RemoveElement(const RectTransform& element) {
+    NoteLayoutChange();
+    RectTransform::Memo& m = element.memo_;
+    const size_t slot = static_cast<size_t>(m.slot);
+    if (m.slot < 0 || slot >= elements_.size() || elements_[slot] != &element) return;
+    elements_[slot] = elements_.back();
+    elements_[slot]->memo_.slot = static_cast<int32_t>(slot);
+    elements_.pop_back();
+    m.slot = -1;
+    if (m.outside) std::erase(outside_, &element);
+    m.outside = false;
 }
 
 const std::vector<const Canvas*>& UISystem::CanvasesTopmostFirst() {
@@ -59,31 +80,69 @@ const std::vector<const Canvas*>& UISystem::CanvasesTopmostFirst() {
 
 // ---- hit search ---------------------------------------------------------------
 
+namespace {
+
+// What a component is to the UI, by its dynamic type.
+enum class UiKind : uint8_t { Rect, Canvas, Graphic, Selectable, Other };
+
+UiKind ClassifyType(const Component& c) {
+    if (typeid(c) == typeid(RectTransform)) return UiKind::Rect;
+    if (typeid(c) == typeid(Canvas)) return UiKind::Canvas;
+    if (dynamic_cast<const Graphic*>(&c)) return UiKind::Graphic;
+    if (dynamic_cast<const Selectable*>(&c)) return UiKind::Selectable;
+    return UiKind::Other;
+}
+
+// The kind of a component, remembered for its type: the casts run once per
+// type instead of once per component of every search.
+UiKind KindOf(const Component& c) {
+    struct Entry {
+        const std::type_info* type = nullptr;
+        UiKind kind = UiKind::Other;
+    };
+    constexpr size_t kSize = 256;
+    thread_local std::array<Entry, kSize> table{};
+    const std::type_info* type = &typeid(c);
+    size_t i = (reinterpret_cast<uintptr_t>(type) >> 4) % kSize;
+    for (size_t probe = 0; probe < kSize; ++probe, i = (i + 1) % kSize) {
+        Entry& e = table[i];
+        if (e.type == type) return e.kind;
+        if (!e.type) {
+            e.type = type;
+            e.kind = ClassifyType(c);
+            return e.kind;
+        }
+    }
+    return ClassifyType(c);  // a full table: asked every time
+}
+
+bool DisplayOnly(UiKind kind) {
+    return kind == UiKind::Rect || kind == UiKind::Canvas || kind == UiKind::Graphic;
+}
+
+}  // namespace
+
 UISystem::Parts UISystem::PartsOf(const SceneObject& object, const Canvas* root) {
     Parts parts;
     for (const auto& c : object.Components()) {
         const Component* comp = c.get();
         if (comp->IsDestroying()) continue;
-        // Exact types first: a failed dynamic_cast is the slow part of a hit search.
-        const std::type_info& type = typeid(*comp);
-        const Graphic* g = nullptr;
-        if (type == typeid(RectTransform)) {
-            if (!parts.rect) parts.rect = static_cast<const RectTransform*>(comp);
-        } else if (type == typeid(Image)) {
-            g = static_cast<const Image*>(comp);
-        } else if (type == typeid(RawImage)) {
-            g = static_cast<const RawImage*>(comp);
-        } else if (type == typeid(Text)) {
-            g = static_cast<const Text*>(comp);
-        } else if (type == typeid(RichText)) {
-            g = static_cast<const RichText*>(comp);
-        } else if (type == typeid(Canvas)) {
-            if (comp != root && !comp->Enabled()) parts.hidden = true;
-        } else if (type != typeid(Button) && type != typeid(Slider) && type != typeid(Scrollbar) &&
-                   type != typeid(InputField)) {
-            g = dynamic_cast<const Graphic*>(comp);  // a graphic of another kind
+        switch (KindOf(*comp)) {
+            case UiKind::Rect:
+                if (!parts.rect) parts.rect = static_cast<const RectTransform*>(comp);
+                break;
+            case UiKind::Canvas:
+                if (comp != root && !comp->Enabled()) parts.hidden = true;
+                break;
+            case UiKind::Graphic: {
+                const auto* g = static_cast<const Graphic*>(comp);
+                if (g->raycastTarget && g->IsActiveAndEnabled()) parts.raycastTarget = true;
+                break;
+            }
+            case UiKind::Selectable:
+            case UiKind::Other:
+                break;
         }
-        if (g && g->raycastTarget && g->IsActiveAndEnabled()) parts.raycastTarget = true;
     }
     return parts;
 }
@@ -130,9 +189,7 @@ bool UISystem::TakesPointer(const SceneObject& object) {
     for (const auto& c : object.Components()) {
         const Component* comp = c.get();
         if (comp->IsDestroying() || !comp->IsActiveAndEnabled()) continue;
-        if (dynamic_cast<const Graphic*>(comp) || dynamic_cast<const RectTransform*>(comp) ||
-            dynamic_cast<const Canvas*>(comp))
-            continue;  // display only
+        if (DisplayOnly(KindOf(*comp))) continue;
         return true;
     }
     return false;
@@ -140,7 +197,7 @@ bool UISystem::TakesPointer(const SceneObject& object) {
 
 SceneObject* UISystem::HandlerFor(SceneObject* element) const {
     for (SceneObject* o = element; o; o = o->Parent()) {
-        const Canvas* canvas = o->GetComponent<Canvas>();
+        const Canvas* canvas = Canvas::Of(*o);
         const bool rootCanvas = canvas && canvas->IsRoot();
         if (rootCanvas && o != element) break;  // the canvas object itself is no element
         if (TakesPointer(*o)) return o;
@@ -154,10 +211,9 @@ bool UISystem::OnlySwitchedOffControls(const SceneObject& object) {
     for (const auto& c : object.Components()) {
         const Component* comp = c.get();
         if (comp->IsDestroying() || !comp->IsActiveAndEnabled()) continue;
-        if (dynamic_cast<const Graphic*>(comp) || dynamic_cast<const RectTransform*>(comp) ||
-            dynamic_cast<const Canvas*>(comp))
-            continue;
-        const auto* s = dynamic_cast<const Selectable*>(comp);
+        const UiKind kind = KindOf(*comp);
+        if (DisplayOnly(kind)) continue;
+        const auto* s = kind == UiKind::Selectable ? static_cast<const Selectable*>(comp) : nullptr;
         if (!s || s->interactable) return false;
         anyControl = true;
     }
@@ -445,13 +501,71 @@ std::optional<std::string> UISystem::GetText(const SceneObject& object) {
 
 void UISystem::LayoutTree(SceneObject& object, const Rect& parentRect, const Canvas* root) {
     if (!object.ActiveInHierarchy()) return;
-    const Rect rect = LayOut(object, PartsOf(object, root), parentRect, root);
+    Rect rect{};  // children of a plain object lay out in a zero rectangle
+    if (const RectTransform* rt = RectTransform::Of(object)) {
+        rect = root ? rt->SyncRootCanvas(*root) : rt->SyncWith(parentRect);
+        rt->memo_.pass = pass_;
+        ++laidOutCount_;
+    }
     const auto& children = object.Children();
     for (size_t i = 0; i < children.size(); ++i) LayoutTree(*children[i], rect, nullptr);
 }
 
+bool UISystem::Covered(const SceneObject& object) const {
+    for (const Canvas* c : roots_)
+        if (&c->Object() == &object || object.IsChildOf(c->Object())) return true;
+    return false;
+}
+
+void UISystem::LayoutEverything() {
+    ++pass_;
+    for (const Canvas* c : roots_) LayoutTree(c->Object(), Rect{}, c);
+    // What it did not reach is looked at again once it joins a shown canvas.
+    outside_.clear();
+    for (const RectTransform* rt : elements_) {
+        rt->memo_.outside = rt->memo_.pass != pass_;
+        if (rt->memo_.outside) outside_.push_back(rt);
+    }
+    laidOut_ = changes_;
+}
+
 void UISystem::LayoutAll() {
-    for (const Canvas* c : CanvasesTopmostFirst()) LayoutTree(c->Object(), Rect{}, c);
+    // The shown root canvases, each laid out for the screen size and scaling
+    // of the moment: when that gives one a new rectangle, all of it moves.
+    laidOutCount_ = 0;
+    bool everything = laidOut_ != changes_;
+    roots_.clear();
+    for (const Canvas* c : canvases_) {
+        if (!c->IsActiveAndEnabled() || !c->IsRoot()) continue;
+        roots_.push_back(c);
+        if (const RectTransform* rt = RectTransform::Of(c->Object()); rt && !everything) {
+            const Rect before = rt->rect_;
+            if (!(rt->SyncRootCanvas(*c) == before)) everything = true;
+        }
+    }
+    if (everything) return LayoutEverything();
+
+    // Nothing changed the layout: only elements placed directly since they
+    // were laid out take that in.
+    for (const RectTransform* rt : elements_) {
+        RectTransform::Memo& m = rt->memo_;
+        const SceneObject& o = rt->Object();
+        if (m.outside || (m.valid && m.pose == o.PoseVersion() && m.parent == o.Parent())) continue;
+        if (!Covered(o)) {
+            m.outside = true;  // a full layout would not reach it either
+            outside_.push_back(rt);
+            continue;
+        }
+        // A new parent can give it, and all below it, a new rectangle.
+        if (m.parent != o.Parent()) return LayoutEverything();
+        if (RectTransform::Of(o) != rt) continue;  // on its way out, or a second one the layout skips
+        if (std::find(roots_.begin(), roots_.end(), Canvas::Of(o)) != roots_.end()) continue;  // done above
+        rt->Sync();
+        ++laidOutCount_;
+    }
+    // An element that joins a shown canvas may bring what it missed meanwhile.
+    for (const RectTransform* rt : outside_)
+        if (Covered(rt->Object())) return LayoutEverything();
 }
 
 void UISystem::DrawTree(SceneObject& object, const Mat4& parentWorld, const Rect& parentRect,
@@ -466,9 +580,10 @@ void UISystem::DrawTree(SceneObject& object, const Mat4& parentWorld, const Rect
         const std::array<Vec3, 4> corners{at(rect.xMin(), rect.yMin()), at(rect.xMin(), rect.yMax()),
                                           at(rect.xMax(), rect.yMax()), at(rect.xMax(), rect.yMin())};
         for (const auto& c : object.Components())
-            if (const auto* g = dynamic_cast<const Graphic*>(c.get());
-                g && !g->IsDestroying() && g->IsActiveAndEnabled())
-                out.push_back(UiDrawItem{g, corners, 0});
+            if (KindOf(*c) == UiKind::Graphic) {
+                const auto* g = static_cast<const Graphic*>(c.get());
+                if (!g->IsDestroying() && g->IsActiveAndEnabled()) out.push_back(UiDrawItem{g, corners, 0});
+            }
     }
     const auto& children = object.Children();
     for (size_t i = 0; i < children.size(); ++i) DrawTree(*children[i], world, rect, nullptr, out);

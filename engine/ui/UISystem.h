@@ -1,7 +1,7 @@
 // UISystem: routes pointer input to the UI, and answers what is under a point.
 //
 // Every frame, in the input step (right after the InputSystem), it lays out
-// the shown canvases and routes that frame's pointer events:
+// the shown canvases (see LayoutAll) and routes that frame's pointer events:
 //   - A press goes to the topmost raycast target under the pointer (see
 //     ElementAt): root canvases from the highest sortingOrder down, equal
 //     orders and elements within a canvas in hierarchy order, later siblings
@@ -110,12 +110,37 @@ class UISystem final : public EngineSystem {
 
     // --- Layout and drawing ------------------------------------------------
     // Brings every shown element's transform into step with its rectangle.
+    // What it leaves is what laying out every element of every shown canvas
+    // would leave, but it only does the work that changed anything: all of
+    // it after a layout change (a field of an element set, an element or a
+    // canvas shown, hidden, added or removed, an element moved to another
+    // parent, or a new screen size or scaling of a canvas), otherwise only
+    // the elements placed directly (moved, turned or scaled) since they were
+    // last laid out. A frame in which no element changed does no layout.
     void LayoutAll();
+    // Something may lay out differently: the next LayoutAll does all of it.
+    void NoteLayoutChange() { ++changes_; }
+    // Statistics for tests and benchmarks: how many elements the last
+    // LayoutAll laid out (every shown one after a layout change, none in a
+    // frame in which nothing changed).
+    size_t ElementsLaidOut() const { return laidOutCount_; }
+    // How many times LayoutAll had to lay out everything.
+    uint64_t FullLayouts() const { return pass_; }
+    // The screen size in pixels.
+    Vec2 ScreenSize() const { return input_->ScreenSize(); }
     // Every shown graphic of the shown canvases, in drawing order (back to front).
     void CollectDrawList(std::vector<UiDrawItem>& out);
 
   private:
     friend class InputField;
+    friend class RectTransform;
+
+    // The shown elements (a RectTransform registers itself while it is enabled).
+    void AddElement(const RectTransform& element);
+    void RemoveElement(const RectTransform& element);
+    // Under one of the shown root canvases of the last LayoutAll (or one itself).
+    bool Covered(const SceneObject& object) const;
+    void LayoutEverything();
 
     enum class Delivery { Down, Drag, Up, Click };
     struct PointerState {
@@ -159,6 +184,13 @@ class UISystem final : public EngineSystem {
 
     InputSystem* input_;
     std::vector<const Canvas*> canvases_;
+    std::vector<const Canvas*> roots_;            // the shown root canvases, for LayoutAll
+    std::vector<const RectTransform*> elements_;  // every enabled element
+    std::vector<const RectTransform*> outside_;   // the enabled elements the last full layout did not reach
+    uint64_t changes_ = 1;                        // layout changes noted so far
+    uint64_t laidOut_ = 0;                        // the value of changes_ the last full layout saw
+    uint64_t pass_ = 0;                           // full layouts so far
+    size_t laidOutCount_ = 0;
     std::vector<CanvasEntry> entries_;
     std::vector<const Canvas*> sorted_;
     std::vector<PointerState> pointers_;

@@ -171,3 +171,23 @@ TEST(DriverHudTest, StopHereWhileRollingInAZoneAndTheCountdownTurnsRed) {
     s.w.Tick();
     EXPECT_FALSE(s.cue->ActiveSelf()) << "outside every zone";
 }
+
+TEST(DriverHudTest, LabelsGivenLaterShowTheReadingThatDidNotChange) {
+    // The HUD only formats a reading again when it changes; labels handed
+    // over after the first frames still get what the reading is.
+    HudScene s;
+    s.hud->speedText = nullptr;
+    s.hud->distanceCaption = nullptr;
+    s.ChooseRoute();
+    s.PlaceBus({0, 0.1f, -100.0f}, {0, 0, 12.5f});
+    s.w.Ticks(2);
+    const std::string distance = s.distance->text;
+    Text* speed = s.w.Add<Text>("LateSpeed");
+    Text* caption = s.w.Add<Text>("LateCaption");
+    s.hud->speedText = speed;
+    s.hud->distanceCaption = caption;
+    s.w.Tick();
+    EXPECT_EQ(speed->text, "45");
+    EXPECT_EQ(caption->text, "to the destination");
+    EXPECT_EQ(s.distance->text, distance);
+}

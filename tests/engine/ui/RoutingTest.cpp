@@ -384,3 +384,38 @@ TEST_F(RoutingTest, ASceneChangeDropsHeldPointers) {
     w.Tick();
     EXPECT_EQ(events().back(), "B:down#0");
 }
+
+namespace {
+// A graphic of the game's own kind, and a game component that is neither a
+// graphic nor a control.
+class Swatch : public Graphic {};
+class Tally : public Component {
+  public:
+    int presses = 0;
+    void OnPointerDown(const PointerEventData&) override { ++presses; }
+};
+}  // namespace
+
+TEST_F(RoutingTest, GraphicsAndHandlersOfTheGamesOwnKinds) {
+    // Each kind is told apart the same way on every object and in every search.
+    SceneObject* a = Element("A", nullptr, {0, 0}, {0, 0}, {100, 100}, {100, 100}, false);
+    a->AddComponent<Swatch>();
+    Tally* tally = a->AddComponent<Tally>();
+    SceneObject* b = Element("B", nullptr, {0, 0}, {0, 0}, {300, 100}, {100, 100}, false);
+    Tally* other = b->AddComponent<Tally>();
+    b->AddComponent<Swatch>()->raycastTarget = false;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(At({150, 150}), "A");
+        EXPECT_EQ(At({350, 150}), "null") << "not a raycast target";
+    }
+    EXPECT_EQ(ui.HandlerAt({150, 150}), a);
+    input.PointerDown(1, {150, 150});
+    w.Tick();
+    EXPECT_EQ(tally->presses, 1);
+    EXPECT_EQ(other->presses, 0);
+    std::vector<UiDrawItem> items;
+    ui.CollectDrawList(items);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].graphic->Object().Name(), "A");
+    EXPECT_EQ(items[1].graphic->Object().Name(), "B");
+}
