@@ -145,7 +145,11 @@ void FrontTrigger::LateUpdate() {
         // A turn about the vertical alone (a level path's heading) is upright already.
         const Quat q = o.LocalRotation();
         if (std::fabs(q.x) < 1e-6f && std::fabs(q.z) < 1e-6f) {
-            initRotation.y = Math::NormalizeAngle(2.0f * std::atan2(q.y, q.w) * Math::Rad2Deg);
+            // The same heading as last time (along a straight stretch): nothing to work out.
+            if (q != uprightRotation_) {
+                initRotation.y = Math::NormalizeAngle(2.0f * std::atan2(q.y, q.w) * Math::Rad2Deg);
+                uprightRotation_ = q;
+            }
             uprightPose_ = o.PoseVersion();
             return;
         }

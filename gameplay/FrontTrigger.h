@@ -71,6 +71,7 @@ class FrontTrigger : public Component {
     // nothing has moved it since (a waiting vehicle at the top of the scene),
     // it is still upright.
     uint64_t uprightPose_ = ~uint64_t{0};
+    Quat uprightRotation_{0.0f, 0.0f, 0.0f, 0.0f};  // the level heading initRotation.y was worked out from
     Ref<SplineMover> mover_;
     Ref<Rigidbody> body_;
     std::vector<Ref<WheelRotation>> wheels_;  // every wheel among the parts, shown or not

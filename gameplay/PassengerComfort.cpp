@@ -178,12 +178,19 @@ void PassengerComfort::Forget() {
 }
 
 bool PassengerComfort::OnRoad(Vec3 point) const {
-    for (const RoadArea& r : roadAreas_) {
+    auto inside = [&point](const RoadArea& r) {
         const Vec3 d = Flat(point - r.centre);
         const float a = glm::dot(d, r.along);
         const float side = glm::dot(d, Vec3{r.along.z, 0.0f, -r.along.x});
-        if (std::fabs(a) <= r.halfLength && std::fabs(side) <= r.halfWidth) return true;
-    }
+        return std::fabs(a) <= r.halfLength && std::fabs(side) <= r.halfWidth;
+    };
+    // The wheels are mostly on the piece of road the last one was found on.
+    if (lastRoadArea_ < roadAreas_.size() && inside(roadAreas_[lastRoadArea_])) return true;
+    for (size_t i = 0; i < roadAreas_.size(); ++i)
+        if (inside(roadAreas_[i])) {
+            lastRoadArea_ = i;
+            return true;
+        }
     return false;
 }
 

@@ -162,6 +162,7 @@ class PassengerComfort : public Component {
     Ref<Rigidbody> body_;
     Ref<VehicleController> vehicle_;
     std::vector<RoadArea> roadAreas_;
+    mutable size_t lastRoadArea_ = 0;  // where OnRoad last found a point
     std::vector<Ref<SceneObject>> doors_;
     std::array<float, kCauses> totals_{};
     std::array<float, kCauses> event_{};

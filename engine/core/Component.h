@@ -100,6 +100,7 @@ class Component : public EngineObject {
     // dynamic_cast (a cast that fails compares type names).
     enum Kind : uint8_t {
         kKindCollider = 1u << 0,
+        kKindRigidbody = 1u << 1,
     };
     bool HasKind(Kind kind) const { return (kinds_ & kind) != 0; }
 

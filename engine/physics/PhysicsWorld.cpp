@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 using namespace physics_detail;
 using BulletMath::Finite;
@@ -752,15 +751,21 @@ struct PhysicsWorld::Impl {
         watchHoles = 0;
     }
 
-    // Objects with a body in the world: nothing below them is static.
-    std::unordered_map<const SceneObject*, int> bodyObjects;
     std::vector<SceneObject*> moved;
     std::vector<ColliderSlot*> staticChecks;
 
     // The static colliders on `o` and below it (not below a body).
     void CollectStatics(SceneObject& o) {
-        if (bodyObjects.count(&o)) return;
+        // One pass over the components (no lookup of the object): a body in
+        // the world on it means nothing on it or below it is static.
+        const size_t first = staticChecks.size();
         for (const auto& c : o.Components()) {
+            if (c->HasKind(Component::kKindRigidbody)) {
+                if (!static_cast<const Rigidbody*>(c.get())->slot_) continue;
+                for (size_t i = first; i < staticChecks.size(); ++i) staticChecks[i]->queued = false;
+                staticChecks.resize(first);
+                return;
+            }
             if (!c->HasKind(Component::kKindCollider)) continue;
             if (ColliderSlot* s = static_cast<Collider*>(c.get())->slot_; s && !s->Mobile() && !s->queued) {
                 s->queued = true;
@@ -1467,7 +1472,6 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     b.body->setAngularVelocity(ToBt(rb.angularVelocity_));
     b.index = static_cast<int>(m.bodies.size());
     m.bodies.push_back(std::move(slot));
-    ++m.bodyObjects[&rb.Object()];
     m.MarkDirty(b);
     rb.slot_ = &b;
     rb.world_ = this;
@@ -1495,8 +1499,6 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
         }
     std::erase(m.bodyOrder, b);
     if (b->listedDirty) std::erase(m.dirtyBodies, b);
-    if (auto it = m.bodyObjects.find(&rb.Object()); it != m.bodyObjects.end() && --it->second <= 0)
-        m.bodyObjects.erase(it);
     m.bodies[static_cast<size_t>(b->index)].reset();
     m.holes = true;
     m.structureDirty = true;

@@ -30,7 +30,7 @@ enum class ForceMode {
 
 class Rigidbody final : public Component {
   public:
-    Rigidbody() = default;
+    Rigidbody() { MarkKind(kKindRigidbody); }
     // Copies carry the settings and the velocity; the copy joins the world on its own.
     Rigidbody(const Rigidbody& other);
     ~Rigidbody() override;
