@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 using namespace physics_detail;
 using BulletMath::Finite;
@@ -473,6 +474,7 @@ struct PhysicsWorld::Impl {
         s.built = true;
         sapDirty = true;
         if (s.StaticSolid()) ++staticVersion;
+        if (!s.Mobile()) NoteStaticChain(s);
     }
 
     void MakeOwnObject(ColliderSlot& s, int flags, int group, int mask, int activation, const Vec3& center,
@@ -703,6 +705,7 @@ struct PhysicsWorld::Impl {
         s.rotation = g.rotation;
         PlaceWorldShape(s, g.center, g.rotation);
         if (s.StaticSolid()) ++staticVersion;
+        if (!s.Mobile()) NoteStaticChain(s);
         if (s.inWorld) {
             s.object->setWorldTransform(ToBt(g.center, g.rotation));
             world.updateSingleAabb(s.object.get());
@@ -753,11 +756,34 @@ struct PhysicsWorld::Impl {
 
     std::vector<SceneObject*> moved;
     std::vector<ColliderSlot*> staticChecks;
+    // Every object that carries a static collider or stands above one (and
+    // some that did once): a moved object not among them has no static
+    // collider below it, so its subtree is not walked. Noted when a static
+    // collider is built or placed; a reparented collider's object is always
+    // among the moved, so its new ancestors are noted when it is placed
+    // again.
+    std::unordered_set<const SceneObject*> staticChains;
+    size_t staticChainsRebuiltAt = 0;
+
+    void NoteStaticChain(const ColliderSlot& s) {
+        if (!s.collider) return;
+        for (const SceneObject* o = &s.collider->Object(); o; o = o->Parent()) staticChains.insert(o);
+    }
+
+    void RebuildStaticChainsIfStale() {
+        // Objects gone long ago would pile up: start again from the colliders now and then.
+        if (staticChains.size() <= 2 * staticChainsRebuiltAt + 4096) return;
+        staticChains.clear();
+        for (const auto& slot : colliders)
+            if (slot && slot->built && !slot->Mobile()) NoteStaticChain(*slot);
+        staticChainsRebuiltAt = staticChains.size();
+    }
 
     // The static colliders on `o` and below it (not below a body).
     void CollectStatics(SceneObject& o) {
-        // One pass over the components (no lookup of the object): a body in
-        // the world on it means nothing on it or below it is static.
+        if (!staticChains.count(&o)) return;
+        // One pass over the components: a body in the world on it means
+        // nothing on it or below it is static.
         const size_t first = staticChecks.size();
         for (const auto& c : o.Components()) {
             if (c->HasKind(Component::kKindRigidbody)) {
@@ -778,6 +804,7 @@ struct PhysicsWorld::Impl {
     void CheckStatics() {
         staticChecks.clear();
         if (Scene* scene = self_.GetEngine().ActiveScene()) scene->TakeMovedObjects(moved);
+        RebuildStaticChainsIfStale();
         for (SceneObject* o : moved)
             if (o) CollectStatics(*o);
         moved.clear();

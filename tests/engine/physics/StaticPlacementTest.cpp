@@ -113,3 +113,27 @@ TEST(StaticPlacements, AColliderLeftByItsBodyBecomesStaticAndIsFollowed) {
     f.world.Tick();
     EXPECT_EQ(HitAt(f, -6, 0), box);
 }
+
+TEST(StaticPlacements, ACollidersNewParentMovesItOnLaterSteps) {
+    // An object that never stood above a static collider takes one in, and
+    // moves it frames later; and one taken in with a whole branch.
+    PhysicsFixture f;
+    SceneObject* block = f.world.Create("Block");
+    BoxCollider* house = f.Box("house", {0, 0, 0}, {1, 1, 1}, false, false, block);
+    BoxCollider* shed = f.Box("shed", {10, 0, 0}, {1, 1, 1}, false, false, block);
+    SceneObject* crane = f.world.Create("Crane");
+    SceneObject* lorry = f.world.Create("Lorry");
+    f.world.Ticks(3);
+    house->Object().SetParent(crane, true);
+    f.world.Ticks(2);
+    crane->SetPosition({0, 0, 8});
+    f.world.Tick();
+    EXPECT_EQ(HitAt(f, 0, 8), house);
+    EXPECT_EQ(HitAt(f, 0, 0), nullptr);
+    block->SetParent(lorry, true);
+    f.world.Ticks(2);
+    lorry->SetPosition({0, 0, -5});
+    f.world.Tick();
+    EXPECT_EQ(HitAt(f, 10, -5), shed);
+    EXPECT_EQ(HitAt(f, 10, 0), nullptr);
+}
