@@ -44,7 +44,7 @@ void SplineMover::Update() {
             distance = at;
             return true;
         },
-        point, direction);
+        point, direction, &sample_);
     if (moved) Face(point, direction, length);
 }
 

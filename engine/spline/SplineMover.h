@@ -10,6 +10,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
+#include <cstddef>
+
 class SplinePath;
 
 class SplineMover : public Component {
@@ -37,6 +39,7 @@ class SplineMover : public Component {
     // Stands at `point`, facing `direction` (when it faces along the path).
     void Face(const Vec3& point, const Vec3& direction, float length);
 
+    size_t sample_ = 0;  // where along the path's samples it was last
     bool paused_ = false;
     bool finished_ = false;
 };

@@ -109,7 +109,7 @@ void SplinePath::Sample(float distance, Vec3& point, Vec3& direction) const {
     SampleMeasured(distance, point, direction);
 }
 
-void SplinePath::SampleMeasured(float distance, Vec3& point, Vec3& direction) const {
+void SplinePath::SampleMeasured(float distance, Vec3& point, Vec3& direction, size_t* hint) const {
     direction = Math::Forward;
     if (samples_.empty()) {
         point = Vec3{0, 0, 0};
@@ -122,9 +122,22 @@ void SplinePath::SampleMeasured(float distance, Vec3& point, Vec3& direction) co
     const float total = cumulative_.back();
     const float d = std::isfinite(distance) ? Math::Clamp(distance, 0.0f, total) : 0.0f;
     // The first sample at or beyond d; the point lies between it and the one before.
-    auto it = std::lower_bound(cumulative_.begin(), cumulative_.end(), d);
-    size_t i = static_cast<size_t>(std::max<std::ptrdiff_t>(1, it - cumulative_.begin()));
-    i = std::min(i, samples_.size() - 1);
+    // A mover's last one (or the next) usually still is.
+    size_t i = 0;
+    const size_t last = samples_.size() - 1;
+    auto spans = [&](size_t k) {
+        return k >= 1 && k <= last && cumulative_[k - 1] < d && d <= cumulative_[k];
+    };
+    if (hint && spans(*hint)) {
+        i = *hint;
+    } else if (hint && spans(*hint + 1)) {
+        i = *hint + 1;
+    } else {
+        auto it = std::lower_bound(cumulative_.begin(), cumulative_.end(), d);
+        i = static_cast<size_t>(std::max<std::ptrdiff_t>(1, it - cumulative_.begin()));
+        i = std::min(i, last);
+    }
+    if (hint) *hint = i;
     const float span = cumulative_[i] - cumulative_[i - 1];
     const float f = span > 1e-9f ? (d - cumulative_[i - 1]) / span : 0.0f;
     point = samples_[i - 1] + (samples_[i] - samples_[i - 1]) * f;
@@ -140,11 +153,15 @@ void SplinePath::Evaluate(float distance, Vec3& point, Vec3& direction) const {
     EvaluateMeasured(distance, point, direction);
 }
 
-void SplinePath::EvaluateMeasured(float distance, Vec3& point, Vec3& direction) const {
+void SplinePath::EvaluateMeasured(float distance, Vec3& point, Vec3& direction, size_t* hint) const {
     Vec3 p, d;
-    SampleMeasured(distance, p, d);
-    point = samples_.empty() ? Object().Position() : Object().TransformPoint(p);
-    const Vec3 w = Object().TransformDirection(d);
+    SampleMeasured(distance, p, d, hint);
+    const SceneObject& o = Object();
+    // A path object at the top of the scene, unmoved: its own space is the world's.
+    const bool world = !o.Parent() && o.LocalPosition() == Vec3{0.0f} &&
+                       o.LocalRotation() == Quat{1, 0, 0, 0} && o.LocalScale() == Vec3{1.0f};
+    point = samples_.empty() ? o.Position() : world ? p : o.TransformPoint(p);
+    const Vec3 w = world ? d : o.TransformDirection(d);
     direction = Math::Length(w) > 1e-6f ? Math::Normalize(w) : Math::Forward;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,11 +36,13 @@ class SplinePath : public Component {
     // A mover's step with one measurement of the path: `fit(distance, length)`
     // brings `distance` onto the path (and may refuse: then nothing is looked
     // up and this returns false), then both are looked up there.
+    // `hint` is the caller's own note of where along the samples it was last
+    // (0 at first), which saves the search while it moves on from there.
     template <class Fit>
-    bool Evaluate(float& distance, Fit&& fit, Vec3& point, Vec3& direction) const {
+    bool Evaluate(float& distance, Fit&& fit, Vec3& point, Vec3& direction, size_t* hint = nullptr) const {
         Refresh();
         if (!fit(distance, cumulative_.empty() ? 0.0f : cumulative_.back())) return false;
-        EvaluateMeasured(distance, point, direction);
+        EvaluateMeasured(distance, point, direction, hint);
         return true;
     }
     // The world point at `fraction` (0 to 1) of the length.
@@ -54,8 +57,8 @@ class SplinePath : public Component {
     // Local point and local direction at `distance`.
     void Sample(float distance, Vec3& point, Vec3& direction) const;
     // The same two looks, right after Refresh().
-    void SampleMeasured(float distance, Vec3& point, Vec3& direction) const;
-    void EvaluateMeasured(float distance, Vec3& point, Vec3& direction) const;
+    void SampleMeasured(float distance, Vec3& point, Vec3& direction, size_t* hint = nullptr) const;
+    void EvaluateMeasured(float distance, Vec3& point, Vec3& direction, size_t* hint = nullptr) const;
 
     mutable std::vector<Vec3> control_;      // local control points measured last
     mutable std::vector<Vec3> samples_;      // local polyline along the curve
