@@ -28,10 +28,9 @@ float FlatDistanceSquared(const Vec3& a, const Vec3& b) {
 }
 
 // The box collider of an object that is (or is not) a trigger volume.
-const BoxCollider* BoxOf(const SceneObject& o, bool trigger) {
+BoxCollider* BoxOf(const SceneObject& o, bool trigger) {
     for (const auto& c : o.Components())
-        if (auto* box = dynamic_cast<const BoxCollider*>(c.get()); box && box->IsTrigger() == trigger)
-            return box;
+        if (auto* box = dynamic_cast<BoxCollider*>(c.get()); box && box->IsTrigger() == trigger) return box;
     return nullptr;
 }
 
@@ -71,15 +70,15 @@ void DistantTraffic::Collect() {
             lane->path = path;
             lane->length = path->Length();
         }
-        car.length = lane->length;
+        car.lane = static_cast<size_t>(lane - lanes_.begin());
         lane->cars.push_back(cars_.size());
         cars_.push_back(car);
     }
-    std::vector<Collider*> lines;
+    std::vector<BoxCollider*> lines;
     for (TrafficSignal* s : GetScene().FindObjectsOfType<TrafficSignal>(true))
-        if (const BoxCollider* box = BoxOf(s->Object(), true)) lines.push_back(const_cast<BoxCollider*>(box));
+        if (BoxCollider* box = BoxOf(s->Object(), true)) lines.push_back(box);
     for (GateTrafficLine* g : GetScene().FindObjectsOfType<GateTrafficLine>(true))
-        if (const BoxCollider* box = BoxOf(g->Object(), true)) lines.push_back(const_cast<BoxCollider*>(box));
+        if (BoxCollider* box = BoxOf(g->Object(), true)) lines.push_back(box);
     for (Collider* line : lines) lines_.emplace_back(line);
     for (Lane& lane : lanes_) FindLines(lane, lines);
     for (GateStopBarrier* gate : GetScene().FindObjectsOfType<GateStopBarrier>(true))
@@ -88,7 +87,7 @@ void DistantTraffic::Collect() {
     now_.assign(cars_.size(), Now{});
 }
 
-void DistantTraffic::FindLines(Lane& lane, const std::vector<Collider*>& lines) const {
+void DistantTraffic::FindLines(Lane& lane, const std::vector<BoxCollider*>& lines) const {
     const SplinePath* path = lane.path.Get();
     const float length = lane.length;
     if (!path || length <= 0.0f) return;
@@ -101,7 +100,7 @@ void DistantTraffic::FindLines(Lane& lane, const std::vector<Collider*>& lines) 
     std::vector<Found> found(lines.size());
     std::vector<Vec3> middles(lines.size());
     for (size_t k = 0; k < lines.size(); ++k) {
-        const auto* box = static_cast<const BoxCollider*>(lines[k]);
+        const BoxCollider* box = lines[k];
         const SceneObject& o = box->Object();
         middles[k] = o.Position() + o.Rotation() * box->Center();
     }
@@ -110,7 +109,7 @@ void DistantTraffic::FindLines(Lane& lane, const std::vector<Collider*>& lines) 
         path->Evaluate(s, point, direction);
         for (size_t k = 0; k < lines.size(); ++k) {
             if (FlatDistanceSquared(point, middles[k]) > kNear * kNear) continue;
-            const auto* box = static_cast<const BoxCollider*>(lines[k]);
+            const BoxCollider* box = lines[k];
             const Quat toLocal = glm::inverse(box->Object().Rotation());
             const Vec3 half = box->Size() / 2.0f;
             for (float t = s - kCoarse; t <= s + kCoarse; t += kFine) {
@@ -152,7 +151,7 @@ void DistantTraffic::FixedUpdate() {
         const SplineMover* mover = cars_[i].mover.Get();
         now.guard = guard && mover && guard->IsActiveAndEnabled() ? guard : nullptr;
         if (!now.guard) continue;
-        now.at = Math::Repeat(mover->distance, cars_[i].length);
+        now.at = Math::Repeat(mover->distance, lanes_[cars_[i].lane].length);
         if (!bus) {
             guard->SetDistant(false);
             continue;

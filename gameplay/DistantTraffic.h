@@ -27,6 +27,7 @@
 
 #include <vector>
 
+class BoxCollider;
 class Collider;
 class FrontTrigger;
 class SplineMover;
@@ -52,7 +53,7 @@ class DistantTraffic : public Component {
         // Along the vehicle's heading from its middle: the front volume's near
         // and far ends, and the body's rear and front.
         float volumeFrom = 0.0f, volumeTo = 0.0f, bodyRear = 0.0f, bodyFront = 0.0f;
-        float length = 0.0f;  // its path's
+        size_t lane = 0;  // index into lanes_
     };
     struct Line {
         size_t line = 0;    // index into lines_
@@ -72,7 +73,7 @@ class DistantTraffic : public Component {
     };
 
     void Collect();
-    void FindLines(Lane& lane, const std::vector<Collider*>& lines) const;
+    void FindLines(Lane& lane, const std::vector<BoxCollider*>& lines) const;
     bool LineAhead(const Lane& lane, const Car& car, float at) const;
     void DriveLane(Lane& lane);
 

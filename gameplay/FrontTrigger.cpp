@@ -50,26 +50,29 @@ void FrontTrigger::SetDistant(bool distant) {
     if (partsOf_ != &Object()) FindParts();
     distant_ = distant;
     Rigidbody* body = body_.Get();
+    const SplineMover* mover = mover_.Get();
+    const bool waiting = mover && mover->IsPaused();
     if (distant) {
+        // Only what is on goes off, and only that comes back on.
         switchedOff_.clear();
         for (const Ref<Collider>& r : colliders_)
             if (Collider* c = r.Get(); c && c->Enabled()) {
                 c->SetEnabled(false);
                 switchedOff_.push_back(r);
             }
-        if (body) body->SetEnabled(false);
+        bodySwitchedOff_ = body && body->Enabled();
+        if (bodySwitchedOff_) body->SetEnabled(false);
     } else {
         // The body first, so the colliders come back as its parts.
-        if (body) body->SetEnabled(true);
+        if (body && bodySwitchedOff_) body->SetEnabled(true);
+        bodySwitchedOff_ = false;
         for (const Ref<Collider>& r : switchedOff_)
             if (Collider* c = r.Get()) c->SetEnabled(true);
         switchedOff_.clear();
         // A vehicle that waits on nothing the volume can see waits only the usual delay.
-        const SplineMover* mover = mover_.Get();
-        if (mover && mover->IsPaused() && !unseen_ && delay == kNoRestart) delay = kRestartDelay;
+        if (waiting && !unseen_ && delay == kNoRestart) delay = kRestartDelay;
     }
-    const SplineMover* mover = mover_.Get();
-    ShowWheelsTurning(!distant && !(mover && mover->IsPaused()));
+    ShowWheelsTurning(!distant && !waiting);
 }
 
 void FrontTrigger::SetUnseenBlocker(bool blocked) {

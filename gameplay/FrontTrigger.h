@@ -77,6 +77,7 @@ class FrontTrigger : public Component {
     std::vector<Ref<WheelRotation>> wheels_;  // every wheel among the parts, shown or not
     std::vector<Ref<Collider>> colliders_;    // every collider among the parts
     std::vector<Ref<Collider>> switchedOff_;  // the colliders SetDistant switched off
+    bool bodySwitchedOff_ = false;            // and the body
     bool distant_ = false;
     bool unseen_ = false;  // an unseen blocker holds the vehicle
 };

@@ -13,14 +13,7 @@
 
 namespace {
 
-struct Vehicle {
-    SceneObject* car = nullptr;
-    SplineMover* mover = nullptr;
-    Rigidbody* body = nullptr;
-    BoxCollider* volume = nullptr;
-    WheelRotation* wheel = nullptr;
-    FrontTrigger* guard = nullptr;
-
+struct Vehicle : TrafficCar {
     bool OnThePhysics() const { return body->Enabled() && volume->Enabled() && !guard->IsDistant(); }
     bool Held() const { return mover->IsPaused(); }
     float At() const { return mover->distance; }
@@ -42,22 +35,9 @@ struct Loop {
         bus = KinematicBox(w, "Bus", "Player", busAt, {2.5f, 3, 12});
     }
 
-    // A 2 x 1.5 x 4 body and a front volume reaching from 2 to 4 m ahead of its middle.
+    // A traffic car `distance` along the loop (TrafficCar).
     Vehicle Car(const std::string& name, float distance) {
-        Vehicle v;
-        v.car = w.Create(name);
-        v.car->SetTag("Traffic");
-        v.mover = v.car->AddComponent<SplineMover>();
-        v.mover->path = path;
-        v.mover->speed = 5.0f;
-        v.mover->distance = distance;
-        v.body = v.car->AddComponent<Rigidbody>();
-        v.body->SetUseGravity(false);
-        AddBox(*v.car, {2, 1.5f, 4}, false);
-        v.volume = AddBox(*v.car, {2, 2, 2}, true, {0, 0, 3});
-        v.guard = v.car->AddComponent<FrontTrigger>();
-        v.wheel = w.Create("Wheel", v.car)->AddComponent<WheelRotation>();
-        return v;
+        return {AddTrafficCar(w, path, name, distance, true)};
     }
 
     // A stop line across the street `z` metres up it, closed until opened.

@@ -12,13 +12,7 @@
 
 namespace {
 
-struct Vehicle {
-    SceneObject* car = nullptr;
-    SplineMover* mover = nullptr;
-    Rigidbody* body = nullptr;
-    WheelRotation* wheel = nullptr;
-    FrontTrigger* guard = nullptr;
-
+struct Vehicle : TrafficCar {
     bool Held() const { return mover->IsPaused() && body->IsKinematic() && !wheel->Enabled(); }
     bool Moving() const { return !mover->IsPaused() && !body->IsKinematic() && wheel->Enabled(); }
     float Z() const { return car->Position().z; }
@@ -36,24 +30,9 @@ struct Road {
         path->points = {{0, 0, 0}, {0, 0, 500}};
     }
 
-    // A traffic vehicle `distance` along the road: a 2 x 1.5 x 4 body and a
-    // 2 x 2 x 2 front volume from 2 to 4 units ahead of its centre.
+    // A traffic vehicle `distance` along the road (TrafficCar), stopping at the road's end.
     Vehicle Car(const std::string& name, float distance) {
-        Vehicle v;
-        v.car = w.Create(name);
-        v.car->SetTag("Traffic");
-        v.mover = v.car->AddComponent<SplineMover>();
-        v.mover->path = path;
-        v.mover->speed = 5.0f;
-        v.mover->loop = false;
-        v.mover->distance = distance;
-        v.body = v.car->AddComponent<Rigidbody>();
-        v.body->SetUseGravity(false);
-        AddBox(*v.car, {2, 1.5f, 4}, false);
-        AddBox(*v.car, {2, 2, 2}, true, {0, 0, 3});
-        v.guard = v.car->AddComponent<FrontTrigger>();
-        v.wheel = w.Create("Wheel", v.car)->AddComponent<WheelRotation>();
-        return v;
+        return {AddTrafficCar(w, path, name, distance, false)};
     }
 
     // A kinematic blocker of 1 x 1 x 1 right in front of `v` (inside its front volume).

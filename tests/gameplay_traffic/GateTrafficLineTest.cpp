@@ -15,11 +15,7 @@
 
 namespace {
 
-struct Car {
-    SceneObject* car = nullptr;
-    SplineMover* mover = nullptr;
-    Rigidbody* body = nullptr;
-
+struct Car : TrafficCar {
     bool Held() const { return mover->IsPaused() && body->IsKinematic(); }
     float Z() const { return car->Position().z; }
     float Nose() const { return Z() + 2.0f; }
@@ -58,21 +54,9 @@ struct GateRoad {
         line->AddComponent<GateTrafficLine>()->gate = gate;
     }
 
-    // A traffic car `distance` along the road, carrying an opener like the city's cars.
+    // A traffic car `distance` along the road (TrafficCar), carrying an opener like the city's cars.
     Car Vehicle(const std::string& name, float distance) {
-        Car c;
-        c.car = w.Create(name);
-        c.car->SetTag("Traffic");
-        c.mover = c.car->AddComponent<SplineMover>();
-        c.mover->path = path;
-        c.mover->speed = 5.0f;
-        c.mover->loop = false;
-        c.mover->distance = distance;
-        c.body = c.car->AddComponent<Rigidbody>();
-        c.body->SetUseGravity(false);
-        AddBox(*c.car, {2, 1.5f, 4}, false);
-        AddBox(*c.car, {2, 2, 2}, true, {0, 0, 3});
-        c.car->AddComponent<FrontTrigger>();
+        Car c{AddTrafficCar(w, path, name, distance, false)};
         SceneObject* opener = w.Create("Opener", c.car);
         opener->SetTag("gateOpener");
         AddBox(*opener, {1, 1, 1}, false);

@@ -9,6 +9,11 @@
 
 #include <string>
 
+class FrontTrigger;
+class SplineMover;
+class SplinePath;
+class WheelRotation;
+
 // Registers the engine's, the route-play, the traffic and the cabin classes with the global registry (once).
 void RegisterTrafficForTests();
 
@@ -22,3 +27,17 @@ Rigidbody* KinematicBox(TestWorld& w, const std::string& name, const std::string
 // A static trigger volume tagged `tag` at `position`.
 BoxCollider* Zone(TestWorld& w, const std::string& name, const std::string& tag, Vec3 position,
                   Vec3 size = {2, 2, 2});
+
+// A traffic car as the tests build it: a 2 x 1.5 x 4 body (a dynamic body
+// without gravity) and a 2 x 2 x 2 front volume from 2 to 4 units ahead of its
+// centre, a path mover driving 5 units a second, the traffic guard and one
+// wheel.
+struct TrafficCar {
+    SceneObject* car = nullptr;
+    SplineMover* mover = nullptr;
+    Rigidbody* body = nullptr;
+    BoxCollider* volume = nullptr;
+    FrontTrigger* guard = nullptr;
+    WheelRotation* wheel = nullptr;
+};
+TrafficCar AddTrafficCar(TestWorld& w, SplinePath* path, const std::string& name, float distance, bool loop);
