@@ -47,6 +47,7 @@ struct ColliderSlot {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // own Bullet object: static solid, trigger or mover
     bool inWorld = false;
+    bool unlisted = false;     // in the broadphase only (not in Bullet's list of objects)
     int index = -1;            // place in the world's list of colliders
     int watchIndex = -1;       // place in the world's watch list (mobile colliders), or -1
     bool listedDirty = false;  // in the world's list of things to build
@@ -75,6 +76,7 @@ struct BodySlot {
     std::vector<ColliderSlot*> triggers;  // triggers moving with the body
     bool dirty = true;
     bool inWorld = false;
+    bool unlisted = false;     // in the broadphase only (not in Bullet's list of objects)
     int index = -1;            // place in the world's list of bodies
     bool listedDirty = false;  // in the world's list of things to build
     bool kinematic = false;    // the mode the Bullet body is in now

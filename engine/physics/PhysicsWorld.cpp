@@ -325,7 +325,7 @@ struct PhysicsWorld::Impl {
             if (b && b->inWorld) world.removeRigidBody(b->body.get());
         for (auto* list : {&colliders, &retired})
             for (auto& s : *list)
-                if (s && s->inWorld) world.removeCollisionObject(s->object.get());
+                if (s && s->inWorld) RemoveFromWorld(*s);
     }
 
     PhysicsWorld& self_;
@@ -397,8 +397,7 @@ struct PhysicsWorld::Impl {
 
     void RemoveOwnObject(ColliderSlot& s) {
         if (s.inWorld && s.StaticSolid()) ++staticVersion;
-        if (s.inWorld) world.removeCollisionObject(s.object.get());
-        s.inWorld = false;
+        if (s.inWorld) RemoveFromWorld(s);
     }
 
     void Compact() {
@@ -486,9 +485,33 @@ struct PhysicsWorld::Impl {
         o.setWorldTransform(ToBt(center, rotation));
         o.setUserPointer(&s);
         o.setUserIndex(kColliderSlot);
-        world.addCollisionObject(&o, group, mask);
         o.forceActivationState(activation);
         s.inWorld = true;
+        s.unlisted = !s.mover;
+        if (!s.unlisted) {
+            world.addCollisionObject(&o, group, mask);
+            return;
+        }
+        // Static colliders and triggers, which this world places itself, go
+        // into the broadphase only: Bullet's per-step passes over its list of
+        // objects (bounds, islands, kinematic state) would find nothing to do
+        // for them, once per object and step.
+        btVector3 lo, hi;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+        o.setBroadphaseHandle(broadphase.createProxy(lo, hi, o.getCollisionShape()->getShapeType(), &o, group,
+                                                     mask, &dispatcher));
+    }
+
+    void RemoveFromWorld(ColliderSlot& s) {
+        btCollisionObject& o = *s.object;
+        if (!s.unlisted) {
+            world.removeCollisionObject(&o);
+        } else if (btBroadphaseProxy* proxy = o.getBroadphaseHandle()) {
+            broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+            broadphase.destroyProxy(proxy, &dispatcher);
+            o.setBroadphaseHandle(nullptr);
+        }
+        s.inWorld = false;
     }
 
     static Vec3 AutoCenterOfMass(const BodySlot& b) {

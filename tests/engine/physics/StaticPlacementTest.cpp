@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
+
 #include <functional>
+#include <string>
 
 namespace {
 // Where a downward ray at (x, z) first meets a solid collider, or nothing.
@@ -136,4 +140,38 @@ TEST(StaticPlacements, ACollidersNewParentMovesItOnLaterSteps) {
     f.world.Tick();
     EXPECT_EQ(HitAt(f, 10, -5), shed);
     EXPECT_EQ(HitAt(f, 10, 0), nullptr);
+}
+
+TEST(StaticPlacements, StaticCollidersAndTriggersCostTheStepNothingAndLeaveNothingBehind) {
+    // Bullet walks its list of objects several times a step; the colliders
+    // this world places itself are kept out of it (in the broadphase only),
+    // and still meet bodies and rays, and leave cleanly.
+    PhysicsFixture f;
+    SceneObject* city = f.world.Create("City");
+    for (int i = 0; i < 40; ++i)
+        f.Box("house" + std::to_string(i),
+              {static_cast<float>(i % 8) * 4.0f, 0, static_cast<float>(i / 8) * 4.0f}, {2, 1, 2}, false,
+              false, city);
+    BoxCollider* zone = f.Box("zone", {0, 3, 20}, {2, 2, 2}, true, false, city);
+    BoxCollider* ground = f.Box("ground", {0, -1, 40}, {6, 1, 6}, false, false);
+    Rigidbody* crate = f.Body("crate", {0, 2, 40}, {1, 1, 1}, false, false, false);
+    f.world.Ticks(60);
+    btDiscreteDynamicsWorld& bullet = *f.physics().BulletWorld();
+    EXPECT_EQ(bullet.getNumCollisionObjects(), 1);  // the crate's body alone
+    EXPECT_NEAR(crate->Object().Position().y, 0.0f, 0.05f) << "rests on the ground";
+    RaycastHit hit;
+    ASSERT_TRUE(f.physics().Raycast({0, 10, 20}, {0, -1, 0}, hit, 20.0f, false));
+    EXPECT_EQ(hit.collider.Get(), zone);
+    ASSERT_TRUE(f.physics().Raycast({12, 10, 8}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->Object().Name(), "house19");
+
+    // The ground goes: its pair with the crate goes with it, and the crate falls.
+    f.world.scene().Destroy(&ground->Object());
+    f.world.Ticks(30);
+    EXPECT_LT(crate->Object().Position().y, -1.0f);
+    f.world.scene().Destroy(city);
+    f.world.Tick();
+    auto& broadphase = dynamic_cast<btDbvtBroadphase&>(*bullet.getBroadphase());
+    EXPECT_EQ(broadphase.m_sets[0].m_leaves + broadphase.m_sets[1].m_leaves, 1);
+    EXPECT_EQ(broadphase.getOverlappingPairCache()->getNumOverlappingPairs(), 0);
 }
