@@ -47,6 +47,7 @@ struct ColliderSlot {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // own Bullet object: static solid, trigger or mover
     bool inWorld = false;
+    bool boundsStale = false;  // a carried trigger moved since its broadphase box was set
     bool unlisted = false;     // in the broadphase only (not in Bullet's list of objects)
     int index = -1;            // place in the world's list of colliders
     int watchIndex = -1;       // place in the world's watch list (mobile colliders), or -1

@@ -342,7 +342,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<ColliderSlot>> colliders;  // in joining order (holes until compacted)
     std::vector<std::unique_ptr<ColliderSlot>> retired;    // left; shapes freed once bodies are rebuilt
     std::vector<std::unique_ptr<btCollisionShape>> oldShapes;
-    std::vector<BodySlot*> bodyOrder;  // parents first, then joining order
+    std::vector<BodySlot*> bodyOrder;          // parents first, then joining order
+    std::vector<ColliderSlot*> staleTriggers;  // carried triggers whose broadphase box lags
     std::vector<std::pair<BodySlot*, Pose>> placed;
     bool holes = false;
     bool structureDirty = false;
@@ -504,6 +505,10 @@ struct PhysicsWorld::Impl {
 
     void RemoveFromWorld(ColliderSlot& s) {
         btCollisionObject& o = *s.object;
+        if (s.boundsStale) {
+            std::erase(staleTriggers, &s);
+            s.boundsStale = false;
+        }
         if (!s.unlisted) {
             world.removeCollisionObject(&o);
         } else if (btBroadphaseProxy* proxy = o.getBroadphaseHandle()) {
@@ -646,9 +651,23 @@ struct PhysicsWorld::Impl {
         const Quat rotation = q * s.rotation;
         PlaceWorldShape(s, center, rotation);
         if (s.trigger && s.inWorld) {
+            // Its box in the broadphase matters only to a ray that may hit a
+            // trigger (overlaps with triggers are found here, not by Bullet):
+            // brought up to date when one is cast.
             s.object->setWorldTransform(ToBt(center, rotation));
-            world.updateSingleAabb(s.object.get());
+            if (!s.boundsStale) {
+                s.boundsStale = true;
+                staleTriggers.push_back(&s);
+            }
         }
+    }
+
+    void RefreshTriggerBounds() {
+        for (ColliderSlot* s : staleTriggers) {
+            s->boundsStale = false;
+            world.updateSingleAabb(s->object.get());
+        }
+        staleTriggers.clear();
     }
 
     void EnsureBuilt() {
@@ -1430,6 +1449,7 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float m
     NearestRay ray;
     ray.filter.ignoreTriggers = ignoreTriggers;
     ray.filter.ignoreBody = ignore ? ignore->slot_ : nullptr;
+    if (!ignoreTriggers) m.RefreshTriggerBounds();
     m.world.rayTest(ToBt(origin), ToBt(to), ray);
     return NearestHit(ray, origin, dir, maxDistance, hit);
 }

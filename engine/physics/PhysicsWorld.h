@@ -89,6 +89,10 @@ class PhysicsWorld final : public EngineSystem {
     static constexpr int kGroupMover = 8;
     static constexpr int kGroupTrigger = 16;
     static constexpr int kGroupEmpty = 32;  // a body without solid colliders
+    // Bullet's world, for queries of its own (wheel rays). The broadphase
+    // boxes of triggers carried by bodies are brought up to date only for
+    // this world's ray casts that may hit triggers; a query of its own sees
+    // them where they were placed last for one.
     btDiscreteDynamicsWorld* BulletWorld();
     // Builds what joined or changed since the last step (bodies, shapes).
     void EnsureBuilt();

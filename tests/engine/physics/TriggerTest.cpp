@@ -379,3 +379,27 @@ TEST(Triggers, AMovingTriggerSeesStaticSolidsMoveAppearAndGo) {
         EXPECT_EQ(sensorLines(), c.expect) << c.what;
     }
 }
+
+TEST(Triggers, ARayForTriggersMeetsATriggerCarriedByABodyWhereItIsNow) {
+    PhysicsFixture f;
+    SceneObject* car = f.world.Create("car");
+    auto* rb = car->AddComponent<Rigidbody>();
+    rb->SetIsKinematic(true);
+    rb->SetUseGravity(false);
+    BoxCollider* front = f.Box("front", {0, 0, 3}, {2, 1, 2}, true, false, car);
+    const auto hitAt = [&](float z) {
+        RaycastHit hit;
+        return f.physics().Raycast({0, 10, z}, {0, -1, 0}, hit, 20.0f, false) ? hit.collider.Get() : nullptr;
+    };
+    f.world.Ticks(3);
+    ASSERT_EQ(hitAt(3), front);
+    for (int step = 1; step <= 40; ++step) {
+        car->SetPosition({0, 0, 0.25f * static_cast<float>(step)});
+        f.world.Tick();
+    }
+    EXPECT_EQ(hitAt(3), nullptr);
+    EXPECT_EQ(hitAt(13), front);
+    // A ray that skips triggers passes through it.
+    RaycastHit hit;
+    EXPECT_FALSE(f.physics().Raycast({0, 10, 13}, {0, -1, 0}, hit, 20.0f));
+}
