@@ -92,6 +92,13 @@ class Component : public EngineObject {
         kLateUpdate = 1u << 1,
         kFixedUpdate = 1u << 2,
         kOnGUI = 1u << 3,
+        kFrameCallbacks = kUpdate | kLateUpdate | kFixedUpdate | kOnGUI,
+        // Physics callbacks: a component without them is passed over when
+        // its object's colliders meet others.
+        kTriggerEnter = 1u << 4,
+        kTriggerStay = 1u << 5,
+        kTriggerExit = 1u << 6,
+        kCollisionEnter = 1u << 7,
     };
     uint32_t CallbackMask() const { return callbackMask_; }
 
@@ -141,6 +148,12 @@ constexpr uint32_t CallbackMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>)
         m |= Component::kFixedUpdate;
     if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>) m |= Component::kOnGUI;
+    using OnCollider = void (Component::*)(Collider&);
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), OnCollider>) m |= Component::kTriggerEnter;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), OnCollider>) m |= Component::kTriggerStay;
+    if constexpr (!std::is_same_v<decltype(&T::OnTriggerExit), OnCollider>) m |= Component::kTriggerExit;
+    if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), void (Component::*)(const Collision&)>)
+        m |= Component::kCollisionEnter;
     return m;
 }
 }  // namespace component_detail

@@ -390,7 +390,7 @@ void Engine::EnterFrameLists(Component& c) {
     if (m & Component::kLateUpdate) lateUpdateList_.push_back(&c);
     if (m & Component::kFixedUpdate) fixedUpdateList_.push_back(&c);
     if (m & Component::kOnGUI) guiList_.push_back(&c);
-    c.inFrameLists_ = m != 0;
+    c.inFrameLists_ = (m & Component::kFrameCallbacks) != 0;
 }
 
 void Engine::RequestDestroy(EngineObject& object) {

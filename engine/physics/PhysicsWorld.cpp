@@ -1228,17 +1228,42 @@ struct PhysicsWorld::Impl {
     // walked by index over the count the object had when the event began:
     // components added by a callback hear from the next event on, and
     // removed ones only leave at the end of the frame.
+    static uint32_t CallbackOf(Kind kind) {
+        switch (kind) {
+            case Kind::Enter:
+                return Component::kTriggerEnter;
+            case Kind::Stay:
+                return Component::kTriggerStay;
+            case Kind::Exit:
+                return Component::kTriggerExit;
+            case Kind::CollisionEnter:
+                break;
+        }
+        return Component::kCollisionEnter;
+    }
+
+    // Whether any component of the object has a callback of this kind (most
+    // objects a trigger meets, a road or a wall, have none).
+    static bool Hears(const SceneObject& target, uint32_t callback) {
+        for (const auto& c : target.Components())
+            if (c->CallbackMask() & callback) return true;
+        return false;
+    }
+
     void DeliverTo(const Ref<SceneObject>& targetRef, Kind kind, const Ref<Collider>& self,
                    const Ref<Collider>& other, const Collision* collision) {
         SceneObject* target = targetRef.Get();
         if (!target || !target->ActiveInHierarchy() || Leaving(*target)) return;
+        const uint32_t callback = CallbackOf(kind);
         const size_t count = target->Components().size();
         for (size_t i = 0; i < count; ++i) {
-            Collider* o = other.Get();
-            if (!o || !self.Get() || !targetRef.Get()) break;
+            if (!targetRef.Get()) break;
             const auto& components = target->Components();
             if (i >= components.size()) break;
             Component* c = components[i].get();
+            if (!(c->CallbackMask() & callback)) continue;
+            Collider* o = other.Get();
+            if (!o || !self.Get()) break;
             if (!c->IsActiveAndEnabled() || c->IsDestroying()) continue;
             ++self_.stats_.callbacks;
             switch (kind) {
@@ -1273,9 +1298,12 @@ struct PhysicsWorld::Impl {
             collision.normal = flip ? -e.normal : e.normal;
             collision.relativeVelocity = PointVelocity(*me, e.point) - PointVelocity(*other, e.point);
         }
-        const Ref<SceneObject> own(&me->Object());
-        DeliverTo(own, kind, meRef, otherRef, &collision);
-        if (bodyObject.Get() && bodyObject.Get() != own.Get())
+        SceneObject& ownObject = me->Object();
+        const uint32_t callback = CallbackOf(kind);
+        if (Hears(ownObject, callback))
+            DeliverTo(Ref<SceneObject>(&ownObject), kind, meRef, otherRef, &collision);
+        SceneObject* body = bodyObject.Get();
+        if (body && body != &ownObject && Hears(*body, callback))
             DeliverTo(bodyObject, kind, meRef, otherRef, &collision);
     }
 

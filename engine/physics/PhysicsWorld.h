@@ -72,7 +72,7 @@ class PhysicsWorld final : public EngineSystem {
         int colliders = 0;
         int triggerOverlaps = 0;  // pairs overlapping after the step
         int contacts = 0;         // touching solid pairs
-        int callbacks = 0;        // trigger and collision events delivered
+        int callbacks = 0;        // trigger and collision callbacks called (on components that have them)
         int64_t steps = 0;
     };
     const Stats& LastStep() const { return stats_; }

@@ -403,3 +403,23 @@ TEST(Triggers, ARayForTriggersMeetsATriggerCarriedByABodyWhereItIsNow) {
     RaycastHit hit;
     EXPECT_FALSE(f.physics().Raycast({0, 10, 13}, {0, -1, 0}, hit, 20.0f));
 }
+
+namespace {
+// Hears through its base class's callbacks; declares none of its own.
+class InheritedLog final : public CallbackLog {};
+}  // namespace
+
+TEST(Triggers, CallbacksInheritedFromABaseClassAreHeard) {
+    PhysicsFixture f;
+    SceneObject* zone = f.world.Create("zone");
+    zone->AddComponent<BoxCollider>()->SetIsTrigger(true);
+    zone->AddComponent<InheritedLog>();
+    f.Box("wall", {0, 0, 0}, {1, 1, 1}, false, false);  // nothing on it listens
+    Rigidbody* cart = f.Body("cart", {5, 0, 0}, {1, 1, 1}, true, false, false);
+    f.world.Tick();
+    cart->Object().SetPosition({0.5f, 0, 0});
+    f.world.Tick();
+    cart->Object().SetPosition({5, 0, 0});
+    f.world.Tick();
+    EXPECT_EQ(EntersAndExits(f.TakeLines()), (Lines{"zone:Enter:cart", "zone:Exit:cart"}));
+}
