@@ -382,7 +382,8 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
     cars_.clear();
     const JsonValue traffic = Ask({{"cmd", "find_all"}, {"tag", "Traffic"}});
     for (const JsonValue& car : traffic["paths"]) cars_.push_back({car.get<std::string>(), 0});
-    direction_ = Get(Bus().path, "VehicleController", "drivingDirection").get<int>();
+    const std::string busPath = Bus().path;
+    direction_ = Get(busPath, "VehicleController", "drivingDirection").get<int>();
     if (touch_) touch_->Begin();
     for (;;) {
         const int64_t frame = frames_ - start;
@@ -399,7 +400,7 @@ AutoplayBot::DriveEnd AutoplayBot::DriveAlong(const std::vector<Vec3>& points, d
             if (Shown(kFailed)) return DriveEnd::Failed;
             if (Clock() > end) return DriveEnd::OutOfTime;
         }
-        const BusState bus = Bus();
+        const BusState bus = BusAt(busPath);
         const bool last = next + 1 == points.size();
         float d = Math::Length(Flat(points[next] - bus.position));
         if (!last && d < Reach(points, next)) {
@@ -638,6 +639,21 @@ bool AutoplayBot::CrossingCarAhead(const BusState& bus) {
         break;
     }
     return crossing;
+}
+
+AutoplayBot::BusState AutoplayBot::BusAt(const std::string& path) {
+    BusState s;
+    s.path = path;
+    s.position = ToVec3(Get(path, "Rigidbody", "position"));
+    const JsonValue q = Get(path, "Rigidbody", "rotation");  // [x, y, z, w]
+    const Quat rotation{q[3].get<float>(), q[0].get<float>(), q[1].get<float>(), q[2].get<float>()};
+    // The heading about the vertical, as the object's Euler angles give it.
+    const Vec3 nose = rotation * Vec3{0.0f, 0.0f, 1.0f};
+    const float yaw = std::atan2(nose.x, nose.z);
+    s.forward = {std::sin(yaw), 0.0f, std::cos(yaw)};
+    s.right = {std::cos(yaw), 0.0f, -std::sin(yaw)};
+    s.forwardSpeed = glm::dot(ToVec3(Get(path, "Rigidbody", "velocity")), s.forward);
+    return s;
 }
 
 AutoplayBot::BusState AutoplayBot::Bus() {

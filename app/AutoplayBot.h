@@ -126,6 +126,9 @@ class AutoplayBot {
     JsonValue Get(const std::string& path, const char* component, const char* field);
     Vec3 PositionOf(const std::string& path);
     BusState Bus();
+    // The bus at `path` as its rigid body holds it: three field reads, much
+    // less than describing the whole object (its children and components).
+    BusState BusAt(const std::string& path);
     // How near the bus comes to waypoint `k` before heading for the next one.
     static float Reach(const std::vector<Vec3>& points, size_t k);
     // A traffic car ahead crossing the bus's way that is not waiting for the bus.

@@ -33,6 +33,8 @@ void RegisterPhysicsTypes(TypeRegistry& reg) {
         .Property("angularDrag", &Rigidbody::AngularDrag, &Rigidbody::SetAngularDrag)
         .Property("freezeRotation", &Rigidbody::FreezeRotation, &Rigidbody::SetFreezeRotation)
         .ReadOnly("isSleeping", &Rigidbody::IsSleeping)
+        .ReadOnly("position", &Rigidbody::Position)
+        .ReadOnly("rotation", &Rigidbody::Rotation)
         .Method("AddForce", &Rigidbody::AddForce)
         .Method("AddTorque", &Rigidbody::AddTorque)
         .Method("Teleport", &Rigidbody::TeleportEuler)

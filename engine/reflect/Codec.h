@@ -314,6 +314,21 @@ struct Codec<Vec4> {
 };
 
 template <>
+struct Codec<Quat> {
+    static constexpr bool kMayHoldRefs = false;
+    static std::string TypeName() { return "quaternion"; }
+    // [x, y, z, w], as the rotation's own parts.
+    static JsonValue Write(const Quat& q, RefResolver*) { return JsonValue::array({q.x, q.y, q.z, q.w}); }
+    static bool Read(Quat& q, const JsonValue& j, RefResolver*, std::string& e) {
+        float f[4];
+        if (!reflect_detail::ReadFloats<4>(f, j, e)) return false;
+        q = Quat{f[3], f[0], f[1], f[2]};
+        return true;
+    }
+    static void Remap(Quat&, const RemapTable&) {}
+};
+
+template <>
 struct Codec<Color> {
     static constexpr bool kMayHoldRefs = false;
     static std::string TypeName() { return "color"; }

@@ -425,6 +425,20 @@ TEST_F(ProtocolTest, ARigidBodyKeepsItsTeleportedPlaceAndStops) {
     EXPECT_NEAR(crate->Position().y, 4.0f, 1e-3);
     EXPECT_NEAR(crate->Position().z, 2.0f, 1e-3);
     EXPECT_NEAR(crate->EulerAngles().y, 45.0f, 1e-2);
+    // The body's own pose reads as its place and its rotation, [x, y, z, w].
+    const auto field = [&](const char* name) {
+        return Ok({{"cmd", "get"}, {"path", "/Crate"}, {"component", "Rigidbody"}, {"field", name}})["value"];
+    };
+    const JsonValue at = field("position");
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_NEAR(at[0].get<float>(), -30.0f, 1e-3);
+    EXPECT_NEAR(at[1].get<float>(), 4.0f, 1e-3);
+    const JsonValue q = field("rotation");
+    ASSERT_EQ(q.size(), 4u);
+    const float half = glm::radians(22.5f);
+    EXPECT_NEAR(std::fabs(q[1].get<float>()), std::sin(half), 1e-3);
+    EXPECT_NEAR(std::fabs(q[3].get<float>()), std::cos(half), 1e-3);
+    EXPECT_NEAR(q[0].get<float>(), 0.0f, 1e-3);
 }
 
 TEST_F(ProtocolTest, DriveSetsTheInputOfTheBusBeingDriven) {

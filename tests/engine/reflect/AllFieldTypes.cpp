@@ -51,6 +51,7 @@ void RegisterAllFieldTypes() {
         .Field("v2", &Everything::v2)
         .Field("v3", &Everything::v3)
         .Field("v4", &Everything::v4)
+        .Field("turn", &Everything::turn)
         .Field("tint", &Everything::tint)
         .Field("gear", &Everything::gear)
         .Field("target", &Everything::target)

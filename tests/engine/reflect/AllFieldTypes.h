@@ -42,6 +42,7 @@ class Everything : public Component {
     Vec2 v2{1, 2};
     Vec3 v3{1, 2, 3};
     Vec4 v4{1, 2, 3, 4};
+    Quat turn{1, 0, 0, 0};
     Color tint{1, 0.5f, 0.25f, 1};
     Gear gear = Gear::Drive;
     Ref<SceneObject> target;

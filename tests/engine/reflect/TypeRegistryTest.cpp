@@ -59,6 +59,7 @@ TEST_F(RegistryTest, EveryFieldTypeHasItsTypeName) {
         {"v2", "vector2"},
         {"v3", "vector3"},
         {"v4", "vector4"},
+        {"turn", "quaternion"},
         {"tint", "color"},
         {"gear", "Gear"},
         {"target", "object"},
@@ -200,6 +201,7 @@ TEST_F(RegistryTest, EveryFieldTypeRoundTrips) {
     src->v2 = {3, 4};
     src->v3 = {-1, 0, 1e6f};
     src->v4 = {9, 8, 7, 6};
+    src->turn = Quat{0.5f, 0.5f, -0.5f, 0.5f};
     src->tint = {0, 0.25f, 1, 0.5f};
     src->gear = Gear::Reverse;
     src->target = p1;
@@ -235,6 +237,7 @@ TEST_F(RegistryTest, EveryFieldTypeRoundTrips) {
     }
     EXPECT_EQ(dst->count, src->count);
     EXPECT_EQ(dst->label, src->label);
+    EXPECT_EQ(dst->turn, src->turn) << "[x, y, z, w] read back in the same order";
     EXPECT_EQ(dst->gear, Gear::Reverse);
     EXPECT_EQ(dst->target.Get(), p1);
     EXPECT_EQ(dst->peer.Get(), dst);
