@@ -425,13 +425,17 @@ void VehicleController::FixedUpdate() {
         2.0f * std::max(0.0f, suspensionDamping) * std::sqrt(spring * mass / static_cast<float>(n));
     int grounded = 0;
     float totalLoad = 0.0f;
+    rays_.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        const VehicleWheel& w = wheels[i];
+        rays_[i].origin = o.TransformPoint(wheels[i].position);
+        rays_[i].maxDistance = travel + std::max(0.01f, wheels[i].radius);
+    }
+    WheelRaycaster::CastAll(*world, rb, -up, rays_);
+    for (size_t i = 0; i < n; ++i) {
         WheelState& s = state_[i];
-        const Vec3 mount = o.TransformPoint(w.position);
-        WheelHit hit;
-        const float reach = travel + std::max(0.01f, w.radius);
-        const bool touching = WheelRaycaster::Cast(*world, rb, mount, -up, reach, hit);
+        const WheelHit& hit = rays_[i].hit;
+        const float reach = rays_[i].maxDistance;
+        const bool touching = rays_[i].touching;
         float compression = 0.0f;
         if (touching) {
             compression = std::max(0.0f, reach - hit.distance);

@@ -30,6 +30,7 @@
 #include "engine/packages/vehicle/VehicleInput.h"
 #include "engine/packages/vehicle/VehicleMotor.h"
 #include "engine/packages/vehicle/VehicleWheel.h"
+#include "engine/packages/vehicle/WheelRaycaster.h"
 
 #include <vector>
 
@@ -159,6 +160,7 @@ class VehicleController : public Component {
     VehicleInput external_;  // from code, kept until changed
     VehicleInput applied_;
     std::vector<WheelState> state_;
+    std::vector<WheelRay> rays_;   // this step's wheel rays (kept: no allocation per step)
     mutable Ref<Rigidbody> body_;  // found on first use
     float steerAngle_ = 0.0f;
     float directionHold_ = 0.0f;

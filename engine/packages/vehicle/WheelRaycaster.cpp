@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -62,6 +63,14 @@ bool RayBox(const btTransform& pose, const btVector3& half, const btVector3& fro
     return true;
 }
 
+// The solid objects a vehicle's wheels may meet: those whose broadphase box
+// touches the box round all its wheel rays.
+struct Around : btBroadphaseAabbCallback {
+    const btCollisionObject* ignore = nullptr;
+    std::vector<const btCollisionObject*>* out = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override;
+};
+
 struct Candidates : btBroadphaseRayCallback {
     const btCollisionObject* ignore = nullptr;
     btVector3 from, to;
@@ -89,15 +98,35 @@ struct Candidates : btBroadphaseRayCallback {
         }
     }
 
-    bool process(const btBroadphaseProxy* proxy) override {
-        if (proxy->m_collisionFilterGroup & kSkipGroups) return true;
+    // A solid object a wheel can stand on (not a trigger, a mover, an empty
+    // body or the vehicle itself), or nullptr.
+    static const btCollisionObject* Solid(const btBroadphaseProxy* proxy, const btCollisionObject* ignore) {
+        if (proxy->m_collisionFilterGroup & kSkipGroups) return nullptr;
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!object || object == ignore || !object->getCollisionShape()) return true;
-        if (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return true;
-        Test(object->getWorldTransform(), object->getCollisionShape());
+        if (!object || object == ignore || !object->getCollisionShape()) return nullptr;
+        if (object->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return nullptr;
+        return object;
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (const btCollisionObject* object = Solid(proxy, ignore))
+            Test(object->getWorldTransform(), object->getCollisionShape());
         return true;
     }
 };
+
+bool Around::process(const btBroadphaseProxy* proxy) {
+    if (const btCollisionObject* object = Candidates::Solid(proxy, ignore)) out->push_back(object);
+    return true;
+}
+
+bool Finish(const Candidates& c, const Vec3& origin, const Vec3& dir, float maxDistance, WheelHit& hit) {
+    if (!c.found) return false;
+    hit.distance = static_cast<float>(c.best) * maxDistance;
+    hit.point = origin + dir * hit.distance;
+    hit.normal = Math::Normalize(FromBt(c.normal));
+    return true;
+}
 
 }  // namespace
 
@@ -122,9 +151,42 @@ bool WheelRaycaster::Cast(PhysicsWorld& world, const Rigidbody* ignore, const Ve
     c.m_signs[2] = c.m_rayDirectionInverse[2] < 0;
     c.m_lambda_max = 1;
     bullet->getBroadphase()->rayTest(c.from, c.to, c);
-    if (!c.found) return false;
-    hit.distance = static_cast<float>(c.best) * maxDistance;
-    hit.point = origin + dir * hit.distance;
-    hit.normal = Math::Normalize(FromBt(c.normal));
-    return true;
+    return Finish(c, origin, dir, maxDistance, hit);
+}
+
+void WheelRaycaster::CastAll(PhysicsWorld& world, const Rigidbody* ignore, const Vec3& direction,
+                             std::span<WheelRay> rays) {
+    for (WheelRay& r : rays) r.touching = false;
+    const float length = glm::length(direction);
+    if (rays.empty() || !(length > 1e-9f) || !std::isfinite(length)) return;
+    btDiscreteDynamicsWorld* bullet = world.BulletWorld();
+    if (!bullet || !bullet->getBroadphase()) return;
+    const Vec3 dir = direction / length;
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    bool any = false;
+    for (const WheelRay& r : rays) {
+        if (!(r.maxDistance > 0.0f) || !std::isfinite(r.maxDistance)) continue;
+        for (const Vec3& end : {r.origin, r.origin + dir * r.maxDistance}) {
+            lo.setMin(Bt(end));
+            hi.setMax(Bt(end));
+        }
+        any = true;
+    }
+    if (!any) return;
+    // Kept from call to call (the vehicle's step allocates nothing once warm).
+    thread_local std::vector<const btCollisionObject*> solids;
+    solids.clear();
+    Around around;
+    around.ignore = ignore ? ignore->BulletBody() : nullptr;
+    around.out = &solids;
+    bullet->getBroadphase()->aabbTest(lo, hi, around);
+    for (WheelRay& r : rays) {
+        if (!(r.maxDistance > 0.0f) || !std::isfinite(r.maxDistance)) continue;
+        Candidates c;
+        c.from = Bt(r.origin);
+        c.to = Bt(r.origin + dir * r.maxDistance);
+        for (const btCollisionObject* object : solids)
+            c.Test(object->getWorldTransform(), object->getCollisionShape());
+        r.touching = Finish(c, r.origin, dir, r.maxDistance, r.hit);
+    }
 }

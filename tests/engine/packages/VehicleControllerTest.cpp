@@ -6,6 +6,7 @@
 #include "engine/core/PointerEvent.h"
 #include "engine/input/InputSystem.h"
 #include "engine/packages/vehicle/VehicleInputButton.h"
+#include "engine/packages/vehicle/WheelRaycaster.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -379,3 +381,55 @@ TEST_F(BusTest, DoesNotTipInAFullLockTurn) {
 }
 
 }  // namespace
+
+TEST(WheelRays, AllAtOnceMeetWhatEachMeetsAlone) {
+    // A road, a kerb, a ramp, a zone (a trigger: never stood on), a car
+    // body of two boxes and the vehicle's own body (skipped).
+    TestWorld world{0.02f};
+    const auto box = [&](const char* name, Vec3 at, Vec3 size, Vec3 euler = {0, 0, 0}) {
+        SceneObject* o = world.Create(name);
+        o->SetPosition(at);
+        o->SetEulerAngles(euler);
+        auto* b = o->AddComponent<BoxCollider>();
+        b->SetSize(size);
+        return o;
+    };
+    box("road", {0, -0.5f, 0}, {40, 1, 40});
+    box("kerb", {3, 0.1f, 0}, {1, 0.2f, 10});
+    box("ramp", {-4, 0.2f, 2}, {3, 0.4f, 4}, {15, 20, 0});
+    box("zone", {0, 0.5f, -3}, {4, 1, 2})->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    SceneObject* car = box("car", {1, 0.6f, 4}, {2, 0.8f, 4});
+    car->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    box("roof", {1, 1.3f, 4.5f}, {1.8f, 0.6f, 2})->SetParent(car, true);
+    SceneObject* self = box("self", {-1, 0.8f, -6}, {2.5f, 1, 6});
+    auto* own = self->AddComponent<Rigidbody>();
+    own->SetIsKinematic(true);
+    world.Ticks(2);
+
+    std::vector<WheelRay> rays;
+    const auto ray = [](Vec3 origin, float reach) {
+        WheelRay r;
+        r.origin = origin;
+        r.maxDistance = reach;
+        return r;
+    };
+    for (float x = -6.0f; x <= 6.0f; x += 1.5f)
+        for (float z = -8.0f; z <= 8.0f; z += 1.6f) rays.push_back(ray({x, 2.0f, z}, x < 0.0f ? 2.6f : 1.5f));
+    rays.push_back(ray({0, 2, 0}, 0.0f));  // reaches nowhere
+    PhysicsWorld& physics = world.engine().GetSystem<PhysicsWorld>();
+    WheelRaycaster::CastAll(physics, own, {0, -2, 0}, rays);
+    int touching = 0;
+    for (const WheelRay& r : rays) {
+        WheelHit alone;
+        const bool hit = WheelRaycaster::Cast(physics, own, r.origin, {0, -1, 0}, r.maxDistance, alone);
+        SCOPED_TRACE(testing::Message() << "ray at " << r.origin.x << ", " << r.origin.z);
+        ASSERT_EQ(r.touching, hit);
+        if (!hit) continue;
+        ++touching;
+        EXPECT_FLOAT_EQ(r.hit.distance, alone.distance);
+        EXPECT_FLOAT_EQ(r.hit.normal.y, alone.normal.y);
+        EXPECT_FLOAT_EQ(r.hit.normal.x, alone.normal.x);
+    }
+    EXPECT_GT(touching, 20);
+    EXPECT_LT(touching, static_cast<int>(rays.size()) - 5) << "the short rays above the road reach nothing";
+}
