@@ -77,7 +77,6 @@ struct BodySlot {
     std::vector<ColliderSlot*> triggers;  // triggers moving with the body
     bool dirty = true;
     bool inWorld = false;
-    bool unlisted = false;     // in the broadphase only (not in Bullet's list of objects)
     int index = -1;            // place in the world's list of bodies
     bool listedDirty = false;  // in the world's list of things to build
     bool kinematic = false;    // the mode the Bullet body is in now

@@ -1222,12 +1222,7 @@ struct PhysicsWorld::Impl {
         return Vec3{0, 0, 0};
     }
 
-    // Calls the active and enabled components of one object. A callback may
-    // end anything (the target, either collider, the scene), so the target and
-    // both colliders are looked up again before every call. The components are
-    // walked by index over the count the object had when the event began:
-    // components added by a callback hear from the next event on, and
-    // removed ones only leave at the end of the frame.
+    // The component callback an event of this kind calls.
     static uint32_t CallbackOf(Kind kind) {
         switch (kind) {
             case Kind::Enter:
@@ -1250,6 +1245,13 @@ struct PhysicsWorld::Impl {
         return false;
     }
 
+    // Calls the active and enabled components of one object that have a
+    // callback of this kind. A callback may end anything (the target, either
+    // collider, the scene), so the target and both colliders are looked up
+    // again before every call. The components are walked by index over the
+    // count the object had when the event began: components added by a
+    // callback hear from the next event on, and removed ones only leave at the
+    // end of the frame.
     void DeliverTo(const Ref<SceneObject>& targetRef, Kind kind, const Ref<Collider>& self,
                    const Ref<Collider>& other, const Collision* collision) {
         SceneObject* target = targetRef.Get();

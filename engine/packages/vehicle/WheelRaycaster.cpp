@@ -162,10 +162,13 @@ void WheelRaycaster::CastAll(PhysicsWorld& world, const Rigidbody* ignore, const
     btDiscreteDynamicsWorld* bullet = world.BulletWorld();
     if (!bullet || !bullet->getBroadphase()) return;
     const Vec3 dir = direction / length;
+    const auto reaches = [](const WheelRay& r) {
+        return r.maxDistance > 0.0f && std::isfinite(r.maxDistance);
+    };
     btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
     bool any = false;
     for (const WheelRay& r : rays) {
-        if (!(r.maxDistance > 0.0f) || !std::isfinite(r.maxDistance)) continue;
+        if (!reaches(r)) continue;
         for (const Vec3& end : {r.origin, r.origin + dir * r.maxDistance}) {
             lo.setMin(Bt(end));
             hi.setMax(Bt(end));
@@ -181,7 +184,7 @@ void WheelRaycaster::CastAll(PhysicsWorld& world, const Rigidbody* ignore, const
     around.out = &solids;
     bullet->getBroadphase()->aabbTest(lo, hi, around);
     for (WheelRay& r : rays) {
-        if (!(r.maxDistance > 0.0f) || !std::isfinite(r.maxDistance)) continue;
+        if (!reaches(r)) continue;
         Candidates c;
         c.from = Bt(r.origin);
         c.to = Bt(r.origin + dir * r.maxDistance);
